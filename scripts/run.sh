@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts Tarsel Installer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build
+if [[ -x build/tarsel-installer ]]; then
+  exec build/tarsel-installer
+fi
+exec build/tarsel-invoke platform_info

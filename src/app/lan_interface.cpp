@@ -1,0 +1,97 @@
+#include "app/lan_interface.h"
+
+#include <array>
+#include <string_view>
+
+namespace tarsel {
+
+namespace {
+
+constexpr std::array<std::string_view, 29> kSkipPrefixes = {
+    "rmnet", "ccmni", "ccemni", "pdp", "wwan", "radio", "seth", "v4-", "clat", "tun",
+    "tap", "ppp", "ipsec", "wg", "utun", "dummy", "docker", "veth", "br-", "virbr",
+    "vmnet", "vboxnet", "zt", "tailscale", "awdl", "llw", "gif", "stf", "p2p"};
+constexpr std::array<std::string_view, 8> kSkipFragments = {"vethernet", "virtualbox", "vmware", "hyper-v",
+                                                            "loopback",  "bluetooth",  "vpn",    "pseudo"};
+constexpr std::array<std::string_view, 10> kClass0 = {"wlan", "wl",   "eth",   "en",       "mlan",
+                                                     "wifi", "wi-fi", "wireless", "ethernet", "local area connection"};
+constexpr std::array<std::string_view, 3> kClass1 = {"ap", "swlan", "softap"};
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+bool is_private(const std::array<std::uint8_t, 4>& a) {
+  return a[0] == 10 || (a[0] == 172 && a[1] >= 16 && a[1] <= 31) || (a[0] == 192 && a[1] == 168);
+}
+
+}  // namespace
+
+std::string LanInterface::ip_text() const {
+  return std::to_string(ipv4[0]) + "." + std::to_string(ipv4[1]) + "." + std::to_string(ipv4[2]) + "." +
+         std::to_string(ipv4[3]);
+}
+
+bool is_valid_utf8(const std::string& s) {
+  std::size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char c = s[i];
+    std::size_t len;
+    std::uint32_t cp;
+    if (c < 0x80) { ++i; continue; }
+    else if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+    else return false;
+    if (i + len > n) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      unsigned char cc = s[i + k];
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+std::optional<int> classify_lan_interface(const InterfaceAddress& c) {
+  if (c.ipv6 || !is_private(c.ipv4)) return std::nullopt;
+  std::string lower = c.name;
+  for (auto& ch : lower)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  if (lower == "lo" || starts_with(lower, "lo0")) return std::nullopt;
+  for (auto p : kSkipPrefixes)
+    if (starts_with(lower, p)) return std::nullopt;
+  for (auto f : kSkipFragments)
+    if (lower.find(f) != std::string::npos) return std::nullopt;
+  for (auto p : kClass0)
+    if (starts_with(lower, p)) return 0;
+  for (auto p : kClass1)
+    if (starts_with(lower, p)) return 1;
+  return 2;
+}
+
+std::optional<LanInterface> choose_lan_interface(const std::vector<InterfaceAddress>& candidates) {
+  for (const auto& c : candidates)
+    if (!is_valid_utf8(c.name)) return std::nullopt;
+  const InterfaceAddress* best = nullptr;
+  int best_class = 3;
+  for (const auto& c : candidates) {
+    auto cls = classify_lan_interface(c);
+    if (cls && *cls < best_class) {
+      best = &c;
+      best_class = *cls;
+    }
+  }
+  if (!best) return std::nullopt;
+  return LanInterface{best->name, best->ipv4};
+}
+
+std::optional<LanInterface> select_lan_interface() {
+  auto list = list_interface_addresses();
+  if (!list) return std::nullopt;
+  return choose_lan_interface(*list);
+}
+
+}  // namespace tarsel

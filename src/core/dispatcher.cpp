@@ -1,0 +1,61 @@
+#include "core/dispatcher.h"
+
+#include <cstdio>
+
+#include "core/blocking_pool.h"
+#include "core/capabilities.h"
+#include "core/command_error.h"
+
+namespace tarsel {
+
+Dispatcher::Dispatcher(AppHandle app, std::span<const CommandSpec> table) : app_(app), table_(table) {}
+
+const CommandSpec* Dispatcher::find(std::string_view name) const {
+  if (name.size() < 8 || name.size() > 24) return nullptr;
+  for (const auto& spec : table_)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
+Answer run_command(const CommandSpec& spec, CommandContext& ctx) {
+  try {
+    return Answer::success(spec.handler(ctx));
+  } catch (const CommandError& e) {
+    return Answer::failure(e.text());
+  } catch (const std::exception& e) {
+    // A command that breaks down still answers, in the runtime's words.
+    std::fprintf(stderr, "tarsel: command %s failed: %s\n", ctx.command().c_str(), e.what());
+    std::string msg = e.what();
+    return Answer::failure(join_error_panicked(next_task_id(), &msg));
+  } catch (...) {
+    std::fprintf(stderr, "tarsel: command %s failed\n", ctx.command().c_str());
+    return Answer::failure(join_error_panicked(next_task_id(), nullptr));
+  }
+}
+
+bool Dispatcher::dispatch(Invocation&& inv) {
+  const CommandSpec* spec = find(inv.command);
+  if (!spec) return false;
+  if (spec->mode == CommandMode::Sync) {
+    CommandContext ctx(std::move(inv.command), std::move(inv.args), std::move(inv.window), app_);
+    inv.responder.answer(run_command(*spec, ctx));
+    return true;
+  }
+  auto job = std::make_shared<Invocation>(std::move(inv));
+  AppHandle app = app_;
+  runtime().post([spec, job, app] {
+    CommandContext ctx(std::move(job->command), std::move(job->args), std::move(job->window), app);
+    job->responder.answer(run_command(*spec, ctx));
+  });
+  return true;
+}
+
+void handle_invocation(Dispatcher& dispatcher, Invocation inv, bool from_own_origin) {
+  if (auto refusal = capability_refusal(inv.command, inv.window, from_own_origin)) {
+    inv.responder.err(*refusal);
+    return;
+  }
+  if (!dispatcher.dispatch(std::move(inv))) inv.responder.err("Command " + inv.command + " not found");
+}
+
+}  // namespace tarsel

@@ -1,0 +1,44 @@
+#pragma once
+#include <span>
+#include <string>
+
+#include "core/answer.h"
+#include "core/command_context.h"
+#include "core/command_table.h"
+#include "core/json.h"
+
+namespace tarsel {
+
+// One call from the front end, as the shell hands it over.
+struct Invocation {
+  std::string command;
+  Json args;
+  std::string window;
+  Responder responder;
+};
+
+class Dispatcher {
+ public:
+  explicit Dispatcher(AppHandle app, std::span<const CommandSpec> table = command_table());
+
+  // Takes the call and returns true, or returns false (unanswered) when the
+  // name is not in the table (the call is then left untouched). Sync commands have answered on return; async
+  // commands run on the runtime and answer when they finish. Every taken
+  // call is answered exactly once, also when the command throws.
+  bool dispatch(Invocation&& inv);
+
+  const CommandSpec* find(std::string_view name) const;
+
+ private:
+  AppHandle app_;
+  std::span<const CommandSpec> table_;
+};
+
+// Runs one command's handler and turns its outcome into an answer.
+Answer run_command(const CommandSpec& spec, CommandContext& ctx);
+
+// What the shell does with each call: the capability check, then dispatch;
+// a refused or unknown name is answered with its text.
+void handle_invocation(Dispatcher& dispatcher, Invocation inv, bool from_own_origin);
+
+}  // namespace tarsel

@@ -1,0 +1,25 @@
+#pragma once
+// The application's managed folders, resolved the platform's way. None is
+// created or inspected here; a folder that cannot be resolved (no home
+// folder) is empty, which callers answer as "unknown path".
+#include <filesystem>
+#include <optional>
+
+namespace tarsel {
+
+class Folders {
+ public:
+  virtual ~Folders() = default;
+  virtual std::optional<std::filesystem::path> data_dir() const = 0;        // launcher records
+  virtual std::optional<std::filesystem::path> local_data_dir() const = 0;  // platform tools
+  virtual std::optional<std::filesystem::path> cache_dir() const = 0;       // apk cache, self-update
+  virtual std::optional<std::filesystem::path> download_dir() const = 0;    // CSV files
+};
+
+// The folders of this platform (on Linux: XDG, read afresh on every call).
+const Folders& system_folders();
+
+// The folder, or throws CommandError("unknown path").
+std::filesystem::path require_folder(const std::optional<std::filesystem::path>& dir);
+
+}  // namespace tarsel
