@@ -1,0 +1,83 @@
+#include "device/adb/adb_backend.h"
+
+#include "device/adb/text.h"
+
+namespace tarsel {
+
+namespace {
+
+std::string_view skip_leading_ws(std::string_view s) {
+  auto words_start = utf8_trim(s);
+  // utf8_trim also trims the end; only the start matters for prefix tests.
+  return words_start.empty() ? words_start : s.substr(static_cast<std::size_t>(words_start.data() - s.data()));
+}
+
+bool acceptable_word(std::string_view w) {
+  if (w.empty() || w.front() == '-') return false;
+  for (char c : w) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+              c == '/' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t shell_timeout_for(std::string_view command) {
+  auto c = skip_leading_ws(command);
+  if (c.starts_with("dumpsys")) return 45;
+  if (c.starts_with("pm install") || c.starts_with("pm uninstall") || c.starts_with("pm trim-caches")) return 60;
+  return 30;
+}
+
+std::string shell_label_for(std::string_view command) {
+  std::string valid = is_valid_utf8(command) ? std::string(command) : utf8_lossy(command);
+  auto words = utf8_split_ws(valid);
+  if (words.empty() || !acceptable_word(words[0])) return "adb";
+  std::size_t extra = skip_leading_ws(valid).starts_with("input ") ? 1 : 2;
+  std::string label(words[0]);
+  for (std::size_t i = 1; i < words.size() && i <= extra; ++i) {
+    if (!acceptable_word(words[i])) break;
+    label += ' ';
+    label += words[i];
+  }
+  return label;
+}
+
+std::uint64_t install_deadline_secs(std::optional<std::uint64_t> apk_size) {
+  return 120 + (apk_size ? *apk_size / 524288 : 0);
+}
+
+bool is_valid_property_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.')) return false;
+  return true;
+}
+
+std::string AdbBackend::adb_shell_auto(const std::string& serial, const std::string& command) {
+  return adb_shell(serial, command, std::chrono::seconds(shell_timeout_for(command)));
+}
+
+std::string AdbBackend::adb_install_no_downgrade(const std::string& serial, const std::filesystem::path& apk) {
+  return adb_install(serial, apk, false);
+}
+
+std::string AdbBackend::adb_getprop(const std::string& serial, const std::string& name) {
+  if (!is_valid_property_name(name)) throw_adb(AdbError::io("invalid property name"));
+  return std::string(utf8_trim(adb_shell_auto(serial, "getprop " + name)));
+}
+
+DeviceProps AdbBackend::adb_device_props(const std::string& serial) {
+  DeviceProps p;
+  p.serial = adb_getprop(serial, "ro.serialno");
+  if (p.serial.empty()) p.serial = serial;
+  p.model = adb_getprop(serial, "ro.product.model");
+  p.manufacturer = adb_getprop(serial, "ro.product.manufacturer");
+  p.androidVersion = adb_getprop(serial, "ro.build.version.release");
+  p.sdk = parse_sdk_level(adb_getprop(serial, "ro.build.version.sdk"));
+  return p;
+}
+
+}  // namespace tarsel

@@ -1,0 +1,246 @@
+#include "device/adb/adb_exe.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "device/adb/adb_runner.h"
+#include "device/adb/text.h"
+
+namespace tarsel {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kAdbDeadline = 30s;
+// Pairing has no deadline of its own in adb; a silent TV must not hold a
+// thread forever.
+constexpr auto kPairDeadline = 120s;
+
+std::string target_of(const std::string& host, std::uint16_t port) { return host + ":" + std::to_string(port); }
+
+bool contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
+
+// A per-device operation with an empty serial would let adb pick any device
+// (or print "more than one device" as if it were output).
+void require_serial(const std::string& serial) {
+  if (serial.empty()) throw_adb(AdbError::not_found(serial));
+}
+
+// The guid printed by adb pair ("[guid=adb-XXXX-YYYY]"), when well formed.
+std::optional<std::string> pair_guid(std::string_view text) {
+  auto start = text.find("[guid=");
+  if (start == std::string_view::npos) return std::nullopt;
+  start += 6;
+  auto end = text.find(']', start);
+  if (end == std::string_view::npos) return std::nullopt;
+  auto g = text.substr(start, end - start);
+  if (g.size() < 4 || g.size() > 128 || !g.starts_with("adb-")) return std::nullopt;
+  for (char c : g) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+              c == '_';
+    if (!ok) return std::nullopt;
+  }
+  return std::string(g);
+}
+
+// A TCP connection to host:port within `timeout`; closed again at once.
+bool tcp_probe(const sockaddr_storage& addr, socklen_t len, std::chrono::milliseconds timeout) {
+  int fd = ::socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  bool ok = false;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
+    ok = true;
+  } else if (errno == EINPROGRESS) {
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) == 1) {
+      int err = 0;
+      socklen_t el = sizeof err;
+      ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &el) == 0 && err == 0;
+    }
+  }
+  if (ok) ::shutdown(fd, SHUT_RDWR);
+  ::close(fd);
+  return ok;
+}
+
+bool ip_literal(const std::string& host, std::uint16_t port, sockaddr_storage& addr, socklen_t& len) {
+  addr = {};
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&addr);
+  if (::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    len = sizeof(sockaddr_in);
+    return true;
+  }
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&addr);
+  if (::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    len = sizeof(sockaddr_in6);
+    return true;
+  }
+  return false;
+}
+
+class AdbExe final : public AdbBackend {
+ public:
+  explicit AdbExe(std::filesystem::path path) : path_(std::move(path)) {}
+
+  std::vector<DeviceEntry> adb_devices() override {
+    // The list comes from stdout alone: stderr carries adb's server status
+    // lines ("* daemon started successfully"), never devices.
+    AdbOutput out = run_adb_with_timeout(path_, {"devices", "-l"}, kAdbDeadline, "adb");
+    std::string stdout_text = utf8_lossy(out.stdout_bytes);
+    classify_adb_output(stdout_text + utf8_lossy(strip_adb_status_lines(out.stderr_bytes)));
+    return parse_devices_output(stdout_text);
+  }
+
+  DeviceEntry adb_connect(const std::string& host, std::uint16_t port) override {
+    const std::string target = target_of(host, port);
+    std::string text = run_adb_text(path_, {"connect", target}, kAdbDeadline, "adb");
+    if (contains(text, "failed to authenticate")) throw_adb(AdbError::unauthorized());
+    if (contains(text, "connected to") || contains(text, "already connected")) {
+      for (auto& e : adb_devices())
+        if (e.serial == target) return e;
+      return DeviceEntry{target, std::nullopt, DeviceTransport::tcp, DeviceState::unknown};
+    }
+    throw_adb(AdbError::connect_failed(utf8_trim_cut(text, 200)));
+  }
+
+  DeviceEntry adb_connect_until(const std::string& host, std::uint16_t port, std::chrono::nanoseconds wait,
+                                const ConnectProgress& progress) override {
+    report(progress, ConnectStage::connecting);
+    try {
+      DeviceEntry e = adb_connect(host, port);
+      if (e.state != DeviceState::unauthorized) return e;
+    } catch (const AdbFailure& f) {
+      if (f.error().kind != AdbError::Kind::Unauthorized) throw;
+    }
+    report(progress, ConnectStage::auth_pending);
+    const std::string target = target_of(host, port);
+    const auto deadline = Clock::now() + wait;
+    for (;;) {
+      if (Clock::now() >= deadline) throw_adb(AdbError::wireless_error(WirelessErrorKind::auth_pending));
+      std::this_thread::sleep_for(1s);
+      for (auto& e : adb_devices())
+        if (e.serial == target && e.state == DeviceState::device) return e;
+    }
+  }
+
+  std::optional<std::string> adb_pair(const std::string& host, std::uint16_t port, const std::string& code) override {
+    AdbRunOptions opts;
+    opts.stdin_data = code + "\n";
+    AdbOutput out = run_adb_with_timeout(path_, {"pair", target_of(host, port)}, kPairDeadline, "pair", opts);
+    std::string text = utf8_lossy(out.stdout_bytes);
+    if (!contains(text, "Successfully paired")) throw_adb(AdbError::pair_failed());
+    return pair_guid(text);
+  }
+
+  DeviceEntry adb_switch_to_tcp(const std::string& host, std::uint16_t port, std::chrono::nanoseconds wait,
+                                const ConnectProgress& progress) override {
+    const std::string target = target_of(host, port);
+    report(progress, ConnectStage::tcpip);
+    std::string text = run_adb_text(path_, {"connect", target}, kAdbDeadline, "adb");
+    if (!contains(text, "connected to") && !contains(text, "already connected"))
+      throw_adb(AdbError::wireless_error(contains(text, "refused") ? WirelessErrorKind::connect_refused
+                                                                   : WirelessErrorKind::network));
+    std::string switched = run_adb_text(path_, {"-s", target, "tcpip", "5555"}, kAdbDeadline, "adb", target);
+    try {
+      run_adb_text(path_, {"disconnect", target}, kAdbDeadline, "adb");
+    } catch (const AdbFailure&) {
+    }
+    if (!contains(switched, "restarting in TCP mode"))
+      throw_adb(AdbError::wireless_error(WirelessErrorKind::tcpip_failed));
+    report(progress, ConnectStage::port_wait);
+
+    sockaddr_storage addr;
+    socklen_t len;
+    if (!ip_literal(host, 5555, addr, len)) throw_adb(AdbError::connect_failed("invalid ip"));
+    auto deadline = Clock::now() + 10s;
+    for (;;) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left <= 0ms) throw_adb(AdbError::wireless_error(WirelessErrorKind::tcpip_failed));
+      if (tcp_probe(addr, len, left)) break;
+      left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left > 0ms) std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(500ms, left));
+    }
+
+    deadline = Clock::now() + 10s;
+    for (;;) {
+      try {
+        return adb_connect_until(host, 5555, wait, progress);
+      } catch (const AdbFailure& f) {
+        const auto& e = f.error();
+        using K = AdbError::Kind;
+        bool final = e.kind == K::NotAvailable || e.kind == K::Unauthorized ||
+                     (e.kind == K::Wireless && (e.wireless == WirelessErrorKind::auth_pending ||
+                                                e.wireless == WirelessErrorKind::key ||
+                                                e.wireless == WirelessErrorKind::unsupported));
+        if (final || Clock::now() >= deadline) throw;
+        std::this_thread::sleep_for(500ms);
+      }
+    }
+  }
+
+  std::string adb_install(const std::string& serial, const std::filesystem::path& apk, bool allow_downgrade) override {
+    const std::string path = apk.string();
+    if (!is_valid_utf8(path)) throw_adb(AdbError::io("apk path is not UTF-8"));
+    require_serial(serial);
+    std::error_code ec;
+    auto size = std::filesystem::file_size(apk, ec);
+    auto secs = install_deadline_secs(ec ? std::nullopt : std::optional<std::uint64_t>(size));
+    std::vector<std::string> args{"-s", serial, "install", "-r", "-t"};
+    if (allow_downgrade) args.push_back("-d");
+    args.push_back(path);
+    return run_adb_text(path_, args, std::chrono::seconds(secs), "install", serial);
+  }
+
+  std::string adb_shell(const std::string& serial, const std::string& command,
+                        std::chrono::nanoseconds timeout) override {
+    require_serial(serial);
+    return run_adb_text(path_, {"-s", serial, "shell", command}, timeout, shell_label_for(command), serial);
+  }
+
+  std::string adb_uninstall(const std::string& serial, const std::string& package) override {
+    require_serial(serial);
+    return run_adb_text(path_, {"-s", serial, "uninstall", package}, 60s, "uninstall", serial);
+  }
+
+  Bytes adb_screencap(const std::string& serial) override {
+    require_serial(serial);
+    AdbOutput out = run_adb_with_timeout(path_, {"-s", serial, "exec-out", "screencap", "-p"}, kAdbDeadline,
+                                         "screencap");
+    if (out.exited_zero() && !out.stdout_bytes.empty())
+      return Bytes(out.stdout_bytes.begin(), out.stdout_bytes.end());
+    classify_adb_output(utf8_lossy(strip_adb_status_lines(out.stderr_bytes)), serial);
+    throw_adb(AdbError::io("no output"));
+  }
+
+  void adb_reboot(const std::string& serial) override {
+    require_serial(serial);
+    run_adb_text(path_, {"-s", serial, "reboot"}, kAdbDeadline, "adb", serial);
+  }
+
+ private:
+  static void report(const ConnectProgress& progress, ConnectStage stage) {
+    if (progress) progress(stage);
+  }
+
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+std::shared_ptr<AdbBackend> make_adb_exe(std::filesystem::path adb_executable) {
+  return std::make_shared<AdbExe>(std::move(adb_executable));
+}
+
+}  // namespace tarsel
