@@ -1,9 +1,15 @@
 #include "commands/handlers.h"
+#include "core/args.h"
+#include "device/adb/adb_backend.h"
+#include "provisioning/command_support.h"
+#include "provisioning/provision_types.h"
 
 namespace tarsel::commands {
 
 Json device_props(CommandContext& ctx) {
-  not_implemented(ctx);
+  std::string serial = command_arg_string(ctx, "serial");
+  auto adb = app_state_adb(ctx.state());
+  return run_tv_job([adb, serial] { return serialize_device_props(adb->adb_device_props(serial)); });
 }
 
 }  // namespace tarsel::commands

@@ -1,0 +1,38 @@
+#pragma once
+// Small text primitives for reading what a TV prints: lines split at line
+// feeds (a carriage return ending a line dropped), Unicode white-space trim,
+// cuts counted in characters, and the number forms adb outputs use.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarsel::tvtext {
+
+// Lines of `text`, split at "\n"; a "\r" just before the split is dropped.
+std::vector<std::string_view> split_lines(std::string_view text);
+// Trims Unicode white space (the White_Space property) from both ends.
+std::string_view trim(std::string_view text);
+// The first `max_chars` characters (UTF-8 code points) of `text`.
+std::string cut_chars(std::string_view text, std::size_t max_chars);
+// Trimmed and cut; none when empty after trimming.
+std::optional<std::string> trimmed_cut(std::string_view text, std::size_t max_chars);
+
+inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+inline bool starts_with(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+
+// Some line, trimmed, equals "Success".
+bool has_success_line(std::string_view text);
+// The last line that is not empty after trimming, trimmed.
+std::optional<std::string_view> last_nonempty_line(std::string_view text);
+
+// An unsigned decimal with an optional leading "+"; nothing else, no overflow.
+std::optional<std::uint32_t> parse_u32(std::string_view text);
+std::optional<std::uint64_t> parse_u64(std::string_view text);
+
+// Every occurrence of `needle` (when not empty) replaced by `with`.
+std::string replace_all(std::string_view text, std::string_view needle, std::string_view with);
+
+}  // namespace tarsel::tvtext
