@@ -1,9 +1,9 @@
 #include "commands/handlers.h"
+#include "device/downloads/apk_fetch.h"
 
 namespace tarsel::commands {
 
-Json apk_fetch(CommandContext& ctx) {
-  not_implemented(ctx);
-}
+// Downloads a launcher release into the verified APK cache; answers its path.
+Json apk_fetch(CommandContext& ctx) { return apk_fetch_with(ctx, DownloadOptions{}); }
 
 }  // namespace tarsel::commands

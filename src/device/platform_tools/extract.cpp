@@ -1,0 +1,114 @@
+#include "device/platform_tools/extract.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace tarsel {
+
+namespace {
+
+std::string os_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+std::string zip_text(zip_error_t* ze) {
+  if (zip_error_code_zip(ze) == ZIP_ER_CRC) return "Invalid checksum";
+  return zip_error_strerror(ze);
+}
+
+std::string zip_code_text(int code) {
+  zip_error_t ze;
+  zip_error_init_with_code(&ze, code);
+  std::string text = zip_text(&ze);
+  zip_error_fini(&ze);
+  return text;
+}
+
+int chmod_retrying(const std::filesystem::path& p, mode_t mode) {
+  int rc;
+  do rc = ::chmod(p.c_str(), mode);
+  while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
+// Copies one entry to folder / its last component; empty on success.
+std::optional<std::string> unpack_entry(zip_t* za, const std::string& name, const std::filesystem::path& folder) {
+  zip_int64_t index = zip_name_locate(za, name.c_str(), 0);
+  if (index < 0) return zip_text(zip_get_error(za));
+  zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(index), 0);
+  if (!zf) return zip_text(zip_get_error(za));
+
+  const std::string leaf = name.substr(name.rfind('/') + 1);
+  const std::filesystem::path target = folder / leaf;
+  const std::filesystem::path part = folder / (leaf + ".part");
+  int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int err = errno;
+    zip_fclose(zf);
+    return os_text(err);
+  }
+
+  std::optional<std::string> failure;
+  std::vector<char> buf(64 * 1024);
+  for (;;) {
+    zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
+    if (n < 0) {
+      failure = zip_text(zip_file_get_error(zf));
+      break;
+    }
+    if (n == 0) break;
+    for (zip_int64_t done = 0; done < n && !failure;) {
+      ssize_t w = ::write(fd, buf.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) failure = os_text(w < 0 ? errno : EIO);
+      else done += w;
+    }
+    if (failure) break;
+  }
+  zip_fclose(zf);
+  if (::close(fd) != 0 && !failure) failure = os_text(errno);
+  if (failure) return failure;
+  if (chmod_retrying(part, 0755) != 0) return os_text(errno);
+  std::error_code ec;
+  std::filesystem::rename(part, target, ec);
+  if (ec) return ec.message();
+  return std::nullopt;
+}
+
+}  // namespace
+
+ExtractResult extract_platform_tools_adb(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                                         const std::vector<std::string>& entries) {
+  ExtractResult result;
+  int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    result.error = os_text(errno);
+  } else {
+    int code = 0;
+    zip_t* za = zip_fdopen(fd, 0, &code);  // owns fd on success
+    if (!za) {
+      ::close(fd);
+      result.error = zip_code_text(code);
+    } else {
+      for (const auto& name : entries) {
+        if (auto failure = unpack_entry(za, name, folder)) {
+          result.error = *failure;
+          break;
+        }
+      }
+      zip_discard(za);
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(archive, ignored);
+  if (result.ok()) result.path = folder / "adb";
+  return result;
+}
+
+}  // namespace tarsel

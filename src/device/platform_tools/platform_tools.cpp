@@ -1,0 +1,67 @@
+#include "device/platform_tools/platform_tools.h"
+
+#include <system_error>
+
+#include "core/blocking_pool.h"
+#include "core/command_error.h"
+#include "device/adb/adb_exe.h"
+#include "device/downloads/apk_error.h"
+#include "device/downloads/keyed_lock.h"
+#include "device/platform_tools/extract.h"
+
+namespace tarsel {
+
+namespace {
+
+// Platform tools revision 37.0.1, one archive per platform. The archive's top
+// folder is "platform-tools/" on every platform.
+constexpr const char* kAdbEntry = "platform-tools/adb";
+#if defined(__APPLE__)
+constexpr const char* kArchiveUrl = "https://dl.google.com/android/repository/platform-tools_r37.0.1-darwin.zip";
+// The macOS archive's SHA-256 is not pinned yet: without it nothing is
+// downloaded.
+constexpr const char* kArchiveSha256 = nullptr;
+#elif defined(__linux__) && defined(__x86_64__)
+constexpr const char* kArchiveUrl = "https://dl.google.com/android/repository/platform-tools_r37.0.1-linux.zip";
+// 9,054,187 bytes.
+constexpr const char* kArchiveSha256 = "d230f13842f60f782a8645f9c813f8f845bf36089ea7289f28c48f17979313f1";
+#else
+constexpr const char* kArchiveUrl = nullptr;
+constexpr const char* kArchiveSha256 = nullptr;
+#endif
+
+}  // namespace
+
+std::optional<PlatformToolsSource> pinned_platform_tools() {
+  if (!kArchiveUrl || !kArchiveSha256) return std::nullopt;
+  return PlatformToolsSource{kArchiveUrl, kArchiveSha256, {kAdbEntry}};
+}
+
+void ensure_platform_tools(AppState& state, const Folders& folders, const std::optional<PlatformToolsSource>& source,
+                           const DownloadOptions& options) {
+  if (state.try_adb()) return;
+  const std::filesystem::path tools = require_folder(folders.local_data_dir()) / "platform-tools";
+  const std::filesystem::path adb = tools / "adb";
+
+  // One download and unpack per folder at a time; a caller that waited
+  // finds the backend (or the executable) the first one left.
+  KeyedLock one_in_flight("platform-tools:" + tools.string());
+  if (state.try_adb()) return;
+
+  std::error_code ec;
+  // Presence alone counts: an existing file is never examined or replaced.
+  if (!std::filesystem::exists(std::filesystem::status(adb, ec))) {
+    if (!source) throw CommandError(kNoPinnedPlatformTools);
+    std::filesystem::path archive;
+    try {
+      archive = download_verified_file(source->url, source->sha256, tools, 0, options);
+    } catch (const ApkFailure& f) {
+      throw CommandError(f.what());
+    }
+    ExtractResult r = run_blocking([&] { return extract_platform_tools_adb(archive, tools, source->entries); });
+    if (!r.ok()) throw CommandError(r.error);
+  }
+  state.store_adb(make_adb_exe(adb));
+}
+
+}  // namespace tarsel
