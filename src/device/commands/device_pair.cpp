@@ -1,9 +1,35 @@
 #include "commands/handlers.h"
 
+#include "core/answer.h"
+#include "core/args.h"
+#include "core/blocking_pool.h"
+#include "device/connection/connection_rules.h"
+
 namespace tarsel::commands {
 
+// The code is a short-lived secret: it goes to the backend (adb's standard
+// input) and nowhere else, in no error text and no log.
 Json device_pair(CommandContext& ctx) {
-  not_implemented(ctx);
+  auto ip = command_arg_string(ctx, "ip");
+  auto port = command_arg_u16(ctx, "port");
+  auto code = command_arg_string(ctx, "code");
+
+  if (!is_valid_pair_code(code)) throw CommandError("invalid_code");
+  parse_wireless_target(ip, port);
+  auto adb = app_state_adb(ctx.state());
+
+  Answer answer = run_blocking([adb, ip, port, code = std::move(code)]() -> Answer {
+    try {
+      auto guid = adb->adb_pair(ip, port, code);
+      Json reply = Json::object();
+      reply["guid"] = guid ? Json(*guid) : Json(nullptr);
+      return Answer::success(std::move(reply));
+    } catch (const AdbFailure& f) {
+      return Answer::failure(connect_error_code(f.error()));
+    }
+  });
+  if (!answer.ok) throw CommandError(answer.error_text());
+  return answer.value;
 }
 
 }  // namespace tarsel::commands

@@ -1,9 +1,33 @@
 #include "commands/handlers.h"
 
+#include "core/answer.h"
+#include "core/args.h"
+#include "core/blocking_pool.h"
+#include "device/connection/connection_rules.h"
+
 namespace tarsel::commands {
 
 Json device_wireless_connect(CommandContext& ctx) {
-  not_implemented(ctx);
+  auto ip = command_arg_string(ctx, "ip");
+  auto port = command_arg_u16(ctx, "port");
+  auto wait_secs = command_arg_opt_u64(ctx, "waitSecs");
+
+  parse_wireless_target(ip, port);
+  auto adb = app_state_adb(ctx.state());
+  const auto wait = connect_wait_secs(wait_secs);
+  // The events name the wireless-debugging port the caller gave, not 5555.
+  ConnectProgressReporter reporter(ctx.app(), progress_target(ip, port), wait);
+
+  Answer answer = run_blocking([adb, ip, port, wait, reporter]() -> Answer {
+    try {
+      auto entry = adb->adb_switch_to_tcp(ip, port, std::chrono::seconds(wait), reporter);
+      return Answer::success(serialize_device_entry(entry));
+    } catch (const AdbFailure& f) {
+      return Answer::failure(connect_error_code(f.error()));
+    }
+  });
+  if (!answer.ok) throw CommandError(answer.error_text());
+  return answer.value;
 }
 
 }  // namespace tarsel::commands

@@ -1,0 +1,432 @@
+#include "device/multicast/mdns_browser.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace tarsel::mdns {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr std::uint16_t kMdnsPort = 5353;
+constexpr auto kPollStep = 50ms;
+constexpr auto kFollowUpGap = 1s;
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+struct LocalInterface {
+  Ipv4 address{};
+  unsigned index = 0;
+};
+
+std::optional<std::vector<LocalInterface>> list_multicast_interfaces() {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return std::nullopt;
+  std::vector<LocalInterface> out;
+  for (ifaddrs* it = list; it; it = it->ifa_next) {
+    if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET) continue;
+    if (!(it->ifa_flags & IFF_UP) || !(it->ifa_flags & IFF_MULTICAST) || (it->ifa_flags & IFF_LOOPBACK)) continue;
+    LocalInterface li;
+    const auto* sin = reinterpret_cast<const sockaddr_in*>(it->ifa_addr);
+    std::memcpy(li.address.data(), &sin->sin_addr, 4);
+    li.index = ::if_nametoindex(it->ifa_name);
+    out.push_back(li);
+  }
+  ::freeifaddrs(list);
+  return out;
+}
+
+// A UDP socket on an ephemeral port of the interface's address, sending its
+// multicast through that interface.
+int open_query_socket(const LocalInterface& li) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  std::memcpy(&local.sin_addr, li.address.data(), 4);
+  ip_mreqn mreq{};
+  std::memcpy(&mreq.imr_address, li.address.data(), 4);
+  mreq.imr_ifindex = static_cast<int>(li.index);
+  int ttl = 255;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &mreq, sizeof mreq) != 0 ||
+      ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+struct Socket {
+  LocalInterface iface;
+  int fd = -1;
+};
+
+struct AddressSet {
+  std::vector<Ipv4> v4;
+  std::vector<Ipv6> v6;
+};
+
+struct Browse {
+  DnsName type;
+  std::string type_text;
+  std::shared_ptr<BrowseStream> stream;
+  Clock::time_point started;
+  Clock::time_point next_query;
+  int queries_sent = 0;
+  std::set<std::string> found;                  // instance keys announced as found
+  std::map<std::string, ServiceInfo> resolved;  // last resolved form per instance key
+};
+
+}  // namespace
+
+const TxtEntry* ServiceInfo::txt_property(std::string_view key) const {
+  for (const auto& e : txt) {
+    if (e.key.size() != key.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < key.size() && same; ++i) same = ascii_lower(e.key[i]) == ascii_lower(key[i]);
+    if (same) return &e;
+  }
+  return nullptr;
+}
+
+BrowseStream::Next BrowseStream::next_until(Clock::time_point deadline, BrowseEvent& out) {
+  std::unique_lock lock(mu_);
+  cv_.wait_until(lock, deadline, [&] { return !queue_.empty() || closed_; });
+  if (!queue_.empty()) {
+    out = std::move(queue_.front());
+    queue_.pop_front();
+    return Next::event;
+  }
+  return closed_ ? Next::closed : Next::timeout;
+}
+
+BrowseStream::Next BrowseStream::try_next(BrowseEvent& out) { return next_until(Clock::time_point::min(), out); }
+
+void BrowseStream::push(BrowseEvent ev) {
+  {
+    std::lock_guard lock(mu_);
+    if (closed_) return;
+    queue_.push_back(std::move(ev));
+  }
+  cv_.notify_all();
+}
+
+void BrowseStream::close() {
+  {
+    std::lock_guard lock(mu_);
+    closed_ = true;
+  }
+  cv_.notify_all();
+}
+
+struct MdnsBrowser::Impl {
+  mutable std::mutex mu;
+  std::vector<Socket> sockets;
+  std::vector<Browse> browses;
+  bool stopping = false;
+  int wake_fd = -1;
+  std::thread thread;
+
+  // What the answers taught us, keyed by lower-cased name text.
+  std::map<std::string, std::map<std::string, DnsName>> ptr;  // type -> instances
+  std::map<std::string, SrvData> srv;
+  std::map<std::string, std::vector<TxtEntry>> txt;
+  std::map<std::string, AddressSet> addresses;
+  std::map<std::string, Clock::time_point> last_follow_up;
+
+  ~Impl() {
+    for (auto& s : sockets) ::close(s.fd);
+    if (wake_fd >= 0) ::close(wake_fd);
+  }
+
+  void wake() const {
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
+  }
+
+  void send_all(const std::vector<std::uint8_t>& packet) {
+    sockaddr_in group{};
+    group.sin_family = AF_INET;
+    group.sin_port = htons(kMdnsPort);
+    group.sin_addr.s_addr = htonl(0xE00000FB);  // 224.0.0.251
+    for (const auto& s : sockets) {
+      ::sendto(s.fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&group), sizeof group);
+    }
+  }
+
+  // Under mu: sends the queries that are due.
+  void send_due(Clock::time_point now) {
+    for (auto& b : browses) {
+      if (now < b.next_query) continue;
+      send_all(encode_query({{b.type, kTypePtr}}));
+      ++b.queries_sent;
+      static constexpr std::chrono::milliseconds kGaps[] = {1000ms, 1000ms, 2000ms};
+      auto gap = b.queries_sent <= 3 ? kGaps[b.queries_sent - 1] : std::chrono::milliseconds(8000);
+      b.next_query = now + gap;
+    }
+    // Follow-ups for instances without SRV and hosts without addresses.
+    std::vector<std::pair<DnsName, std::uint16_t>> asks;
+    auto due = [&](const std::string& key) {
+      auto it = last_follow_up.find(key);
+      if (it != last_follow_up.end() && now - it->second < kFollowUpGap) return false;
+      last_follow_up[key] = now;
+      return true;
+    };
+    for (const auto& b : browses) {
+      auto pit = ptr.find(b.type.key());
+      if (pit == ptr.end()) continue;
+      for (const auto& [ikey, instance] : pit->second) {
+        auto sit = srv.find(ikey);
+        if (sit == srv.end()) {
+          if (due(ikey)) {
+            asks.emplace_back(instance, kTypeSrv);
+            asks.emplace_back(instance, kTypeTxt);
+          }
+          continue;
+        }
+        std::string hkey = sit->second.target.key();
+        auto ait = addresses.find(hkey);
+        if ((ait == addresses.end() || (ait->second.v4.empty() && ait->second.v6.empty())) && due(hkey)) {
+          asks.emplace_back(sit->second.target, kTypeA);
+          asks.emplace_back(sit->second.target, kTypeAaaa);
+        }
+      }
+    }
+    if (!asks.empty()) send_all(encode_query(asks));
+  }
+
+  void learn(const DnsRecord& rec) {
+    std::string key = rec.name.key();
+    if (const auto* p = std::get_if<PtrData>(&rec.data)) {
+      if (rec.ttl == 0) {
+        ptr[key].erase(p->target.key());
+      } else {
+        ptr[key][p->target.key()] = p->target;
+      }
+    } else if (const auto* s = std::get_if<SrvData>(&rec.data)) {
+      if (rec.ttl == 0) {
+        srv.erase(key);
+      } else {
+        srv[key] = *s;
+      }
+    } else if (const auto* t = std::get_if<TxtData>(&rec.data)) {
+      txt[key] = t->entries;
+    } else if (const auto* a = std::get_if<Ipv4>(&rec.data)) {
+      auto& v = addresses[key].v4;
+      if (rec.ttl == 0) {
+        std::erase(v, *a);
+      } else if (std::find(v.begin(), v.end(), *a) == v.end()) {
+        v.push_back(*a);
+      }
+    } else if (const auto* a6 = std::get_if<Ipv6>(&rec.data)) {
+      auto& v = addresses[key].v6;
+      if (rec.ttl == 0) {
+        std::erase(v, *a6);
+      } else if (std::find(v.begin(), v.end(), *a6) == v.end()) {
+        v.push_back(*a6);
+      }
+    }
+  }
+
+  // Under mu: turns the cache into events for every browse.
+  void publish() {
+    for (auto& b : browses) {
+      const auto pit = ptr.find(b.type.key());
+      std::map<std::string, DnsName> instances;
+      if (pit != ptr.end()) instances = pit->second;
+      // Removed (goodbye) instances.
+      for (auto it = b.found.begin(); it != b.found.end();) {
+        if (!instances.count(*it)) {
+          BrowseEvent ev{BrowseEventKind::service_removed, {}, {}};
+          auto rit = b.resolved.find(*it);
+          ev.full_name = rit != b.resolved.end() ? rit->second.full_name : *it;
+          b.resolved.erase(*it);
+          b.stream->push(std::move(ev));
+          it = b.found.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      for (const auto& [ikey, instance] : instances) {
+        if (b.found.insert(ikey).second) {
+          b.stream->push({BrowseEventKind::service_found, instance.text(), {}});
+        }
+        auto sit = srv.find(ikey);
+        if (sit == srv.end()) continue;
+        ServiceInfo info;
+        info.full_name = instance.text();
+        info.service_type = b.type_text;
+        info.host = sit->second.target.text();
+        info.port = sit->second.port;
+        if (auto ait = addresses.find(sit->second.target.key()); ait != addresses.end()) {
+          info.ipv4 = ait->second.v4;
+          info.ipv6 = ait->second.v6;
+        }
+        if (info.ipv4.empty() && info.ipv6.empty()) continue;
+        if (auto tit = txt.find(ikey); tit != txt.end()) info.txt = tit->second;
+        auto rit = b.resolved.find(ikey);
+        if (rit != b.resolved.end() && rit->second == info) continue;
+        b.resolved[ikey] = info;
+        b.stream->push({BrowseEventKind::service_resolved, info.full_name, info});
+      }
+    }
+  }
+
+  void ingest(const DnsMessage& m) {
+    if (!m.is_response()) return;
+    for (const auto* section : {&m.answers, &m.authorities, &m.additionals}) {
+      for (const auto& rec : *section) learn(rec);
+    }
+    publish();
+  }
+
+  void run() {
+    std::vector<std::uint8_t> buf(kMaxPacketBytes);
+    std::vector<pollfd> fds;
+    for (;;) {
+      {
+        std::lock_guard lock(mu);
+        if (stopping) break;
+        send_due(Clock::now());
+        fds.clear();
+        fds.push_back({wake_fd, POLLIN, 0});
+        for (const auto& s : sockets) fds.push_back({s.fd, POLLIN, 0});
+      }
+      int n = ::poll(fds.data(), fds.size(), static_cast<int>(kPollStep.count()));
+      if (n <= 0) continue;
+      std::lock_guard lock(mu);
+      if (fds[0].revents & POLLIN) {
+        std::uint64_t v;
+        [[maybe_unused]] auto r = ::read(wake_fd, &v, sizeof v);
+      }
+      // Sockets are only opened and closed on this thread, under mu, so the
+      // descriptors polled are still ours.
+      for (std::size_t i = 1; i < fds.size(); ++i) {
+        if (!(fds[i].revents & POLLIN)) continue;
+        for (int k = 0; k < 64; ++k) {
+          sockaddr_in from{};
+          socklen_t fl = sizeof from;
+          ssize_t got = ::recvfrom(fds[i].fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &fl);
+          if (got < 0) break;
+          if (ntohs(from.sin_port) != kMdnsPort) continue;  // answers come from the responder port
+          auto msg = parse_dns_message(std::span(buf.data(), static_cast<std::size_t>(got)));
+          if (msg) ingest(*msg);
+        }
+      }
+    }
+    std::lock_guard lock(mu);
+    for (auto& b : browses) {
+      b.stream->push({BrowseEventKind::search_stopped, {}, {}});
+      b.stream->close();
+    }
+  }
+};
+
+MdnsBrowser::MdnsBrowser(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+std::unique_ptr<MdnsBrowser> MdnsBrowser::start(std::string* error) {
+  auto set_error = [&](std::string text) {
+    if (error) *error = std::move(text);
+    return nullptr;
+  };
+  auto ifaces = list_multicast_interfaces();
+  if (!ifaces) return set_error(std::string("cannot list interfaces: ") + std::strerror(errno));
+  auto impl = std::make_unique<Impl>();
+  impl->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (impl->wake_fd < 0) return set_error(std::string("eventfd: ") + std::strerror(errno));
+  for (const auto& li : *ifaces) {
+    int fd = open_query_socket(li);
+    if (fd >= 0) impl->sockets.push_back({li, fd});
+  }
+  try {
+    impl->thread = std::thread([p = impl.get()] { p->run(); });
+  } catch (const std::system_error& e) {
+    return set_error(e.what());
+  }
+  return std::unique_ptr<MdnsBrowser>(new MdnsBrowser(std::move(impl)));
+}
+
+MdnsBrowser::~MdnsBrowser() { shutdown(); }
+
+void MdnsBrowser::disable_all_interfaces() {
+  std::lock_guard lock(impl_->mu);
+  for (auto& s : impl_->sockets) ::close(s.fd);
+  impl_->sockets.clear();
+  impl_->wake();
+}
+
+bool MdnsBrowser::enable_interface(const Ipv4& address) {
+  auto ifaces = list_multicast_interfaces();
+  if (!ifaces) return false;
+  auto it = std::find_if(ifaces->begin(), ifaces->end(), [&](const auto& li) { return li.address == address; });
+  if (it == ifaces->end()) return false;
+  std::lock_guard lock(impl_->mu);
+  if (impl_->stopping) return false;
+  for (const auto& s : impl_->sockets) {
+    if (s.iface.address == address) return true;
+  }
+  int fd = open_query_socket(*it);
+  if (fd < 0) return false;
+  impl_->sockets.push_back({*it, fd});
+  impl_->wake();
+  return true;
+}
+
+std::vector<Ipv4> MdnsBrowser::interfaces() const {
+  std::lock_guard lock(impl_->mu);
+  std::vector<Ipv4> out;
+  for (const auto& s : impl_->sockets) out.push_back(s.iface.address);
+  return out;
+}
+
+std::shared_ptr<BrowseStream> MdnsBrowser::browse(std::string_view service_type, std::string* error) {
+  auto type = DnsName::from_text(service_type);
+  if (!type || type->labels.empty()) {
+    if (error) *error = "invalid service type";
+    return nullptr;
+  }
+  auto stream = std::make_shared<BrowseStream>();
+  std::lock_guard lock(impl_->mu);
+  if (impl_->stopping) {
+    if (error) *error = "browser shut down";
+    return nullptr;
+  }
+  Browse b;
+  b.type = *type;
+  b.type_text = type->text();
+  b.stream = stream;
+  b.started = b.next_query = Clock::now();
+  stream->push({BrowseEventKind::search_started, {}, {}});
+  impl_->browses.push_back(std::move(b));
+  impl_->wake();
+  return stream;
+}
+
+void MdnsBrowser::shutdown() {
+  if (!impl_) return;
+  {
+    std::lock_guard lock(impl_->mu);
+    impl_->stopping = true;
+    impl_->wake();
+  }
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+}  // namespace tarsel::mdns
