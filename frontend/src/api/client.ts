@@ -1,0 +1,177 @@
+import type { ReleaseRecord } from "../bridge/backend";
+import type { TokenAnswer } from "./auth";
+import { ApiError, readResult, send, sessionExpiredError, stripBase, type FetchLike } from "./request";
+
+export type FreshAnswer = "ok" | "expired" | "offline";
+
+export interface SessionHooks {
+  token(): string | null;
+  ensureFresh(): Promise<FreshAnswer>;
+  refresh(tokenSent?: string | null): Promise<FreshAnswer>;
+}
+
+export const SIGN_IN_CLIENT = "installer";
+export const CLIENT_IDENT = "tarsel-desktop 0.0.0";
+
+export interface Property {
+  id: string;
+  name: string;
+  property_type: string;
+}
+export interface MeAnswer {
+  properties: Property[];
+}
+export interface Room {
+  id: string;
+  number: string;
+  room_type?: string;
+  installable: boolean;
+  devices: unknown[];
+}
+export interface ProvisionBody {
+  property_id: string;
+  room_id: string;
+  install_id: string;
+  device: { serial: string; model: string; android_version: string; app_version: string };
+  client: string;
+}
+export interface ProvisionAnswer {
+  device: { id: string };
+  provision_id: string;
+  activation: { code: string; install_id: string };
+}
+export interface ReportBody {
+  provision_id: string;
+  steps: Array<{ step: string; result: string; detail?: string; duration_ms?: number }>;
+  app_version: string;
+}
+export interface AppEntry {
+  package: string;
+  name: string;
+  version_name?: string | null;
+  version_code: number;
+  size_bytes: number;
+  targeted: boolean;
+}
+export interface QueueAppsBody {
+  property_id: string;
+  device_ids: string[];
+  packages: string[];
+  install_now: boolean;
+}
+export interface QueueAppsAnswer {
+  devices: Array<{ device_id: string; queued: Array<{ package: string }> }>;
+}
+
+/** Keeps an absolute release address; joins any other to the base address. */
+export function absoluteReleaseUrl(base: string, url: string): string {
+  if (/^https?:\/\//i.test(url)) return url;
+  const root = stripBase(base);
+  return url.startsWith("/") ? root + url : `${root}/${url}`;
+}
+
+const seg = (value: string) => encodeURIComponent(value);
+
+export class InstallerApiClient {
+  constructor(
+    readonly baseAddress: string,
+    private readonly hooks: SessionHooks,
+    private readonly fetchFn: FetchLike = (input, init) => globalThis.fetch(input, init),
+  ) {}
+
+  async login(email: string, password: string): Promise<TokenAnswer> {
+    const attempt = (body: Record<string, string>) =>
+      send(this.fetchFn, this.baseAddress, { method: "POST", path: "/staff/v1/auth/login", body }).then((reply) =>
+        readResult<TokenAnswer>(reply),
+      );
+    try {
+      return await attempt({ email, password, client: SIGN_IN_CLIENT });
+    } catch (error) {
+      if (error instanceof ApiError && error.status === 400) return attempt({ email, password });
+      throw error;
+    }
+  }
+
+  me(): Promise<MeAnswer> {
+    return this.authed({ method: "GET", path: "/installer/v1/me" });
+  }
+
+  rooms(propertyId: string): Promise<{ rooms: Room[] }> {
+    return this.authed({ method: "GET", path: `/installer/v1/properties/${seg(propertyId)}/rooms` });
+  }
+
+  async currentRelease(propertyId: string, channel = "stable"): Promise<ReleaseRecord> {
+    const query = new URLSearchParams([
+      ["channel", channel],
+      ["property_id", propertyId],
+    ]).toString();
+    const release = await this.authed<ReleaseRecord>({ method: "GET", path: `/installer/v1/releases/current?${query}` });
+    return { ...release, url: absoluteReleaseUrl(this.baseAddress, release.url) };
+  }
+
+  provision(body: ProvisionBody, key: string): Promise<ProvisionAnswer> {
+    return this.authed({ method: "POST", path: "/installer/v1/devices/provision", body, idempotencyKey: key });
+  }
+
+  report(deviceId: string, body: ReportBody, key: string): Promise<void> {
+    return this.authed({
+      method: "POST",
+      path: `/installer/v1/devices/${seg(deviceId)}/provision-report`,
+      body,
+      idempotencyKey: key,
+    });
+  }
+
+  createSurvey(propertyId: string, body: { summary: Record<string, number>; devices: unknown[] }, key: string): Promise<void> {
+    return this.authed({
+      method: "POST",
+      path: `/installer/v1/properties/${seg(propertyId)}/surveys`,
+      body,
+      idempotencyKey: key,
+    });
+  }
+
+  apps(propertyId: string): Promise<{ apps: AppEntry[] }> {
+    return this.authed({ method: "GET", path: `/installer/v1/properties/${seg(propertyId)}/apps` });
+  }
+
+  queueApps(body: QueueAppsBody, key: string): Promise<QueueAppsAnswer> {
+    return this.authed({ method: "POST", path: "/installer/v1/devices/apps", body, idempotencyKey: key });
+  }
+
+  private async authed<T>(options: {
+    method: "GET" | "POST";
+    path: string;
+    body?: unknown;
+    idempotencyKey?: string;
+  }): Promise<T> {
+    if ((await this.hooks.ensureFresh()) === "expired") throw sessionExpiredError();
+    const tokenSent = this.hooks.token();
+    let response = await send(this.fetchFn, this.baseAddress, { ...options, token: tokenSent });
+    if (response.status === 401) {
+      const answer = await this.hooks.refresh(tokenSent);
+      if (answer === "expired") throw sessionExpiredError();
+      if (answer === "ok") {
+        response = await send(this.fetchFn, this.baseAddress, { ...options, token: this.hooks.token() });
+      }
+    }
+    return readResult<T>(response);
+  }
+}
+
+/** One key per distinct body: an unchanged body reuses its key. */
+export class BodyKeyedIdempotency {
+  private lastBody: string | null = null;
+  private lastKey = "";
+
+  constructor(private readonly newKey: () => string = () => crypto.randomUUID()) {}
+
+  keyFor(body: unknown): string {
+    const text = JSON.stringify(body);
+    if (text !== this.lastBody) {
+      this.lastBody = text;
+      this.lastKey = this.newKey();
+    }
+    return this.lastKey;
+  }
+}

@@ -1,0 +1,39 @@
+// The shell's call module: one named command with an argument object, answered
+// by the native side through the "tarsel" script message handler.
+
+interface ReplyingHandler {
+  postMessage(message: string): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { tarsel?: ReplyingHandler } };
+  }
+}
+
+/** Turns whatever a rejected call carried into the plain error text. */
+export function rejectionString(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  if (error && typeof error === "object" && typeof (error as { message?: unknown }).message === "string") {
+    return (error as { message: string }).message;
+  }
+  return "";
+}
+
+export async function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+  const handler = window.webkit?.messageHandlers?.tarsel;
+  if (!handler) throw "bridge unavailable";
+  let reply: unknown;
+  try {
+    reply = await handler.postMessage(JSON.stringify({ cmd, args: args ?? {} }));
+  } catch (error) {
+    throw rejectionString(error);
+  }
+  if (typeof reply !== "string") return (reply ?? null) as T;
+  try {
+    return JSON.parse(reply) as T;
+  } catch {
+    throw "invalid reply";
+  }
+}

@@ -1,0 +1,47 @@
+// The shell's event module: subscribe to a named backend event and cancel it.
+import { invoke } from "./core";
+
+export type EventHandler = (payload: unknown) => void;
+export type Unlisten = () => void;
+
+interface EventSink {
+  deliver(id: number, name: string, payload: unknown): void;
+}
+
+declare global {
+  interface Window {
+    __tarselEvents?: EventSink;
+  }
+}
+
+const subscriptions = new Map<number, { name: string; handler: EventHandler }>();
+
+function installSink(): void {
+  if (window.__tarselEvents) return;
+  const sink: EventSink = {
+    deliver(id, name, payload) {
+      const entry = subscriptions.get(Number(id));
+      if (!entry || entry.name !== name) return;
+      try {
+        entry.handler(payload);
+      } catch (error) {
+        // A failing handler must not break delivery to the others.
+        queueMicrotask(() => {
+          throw error;
+        });
+      }
+    },
+  };
+  Object.defineProperty(window, "__tarselEvents", { value: sink, configurable: false, writable: false });
+}
+
+export async function listen(name: string, handler: EventHandler): Promise<Unlisten> {
+  installSink();
+  const id = await invoke<number>("event_listen", { event: name });
+  if (typeof id !== "number") throw "invalid subscription";
+  subscriptions.set(id, { name, handler });
+  return () => {
+    if (!subscriptions.delete(id)) return;
+    invoke("event_unlisten", { event: name, id }).catch(() => undefined);
+  };
+}

@@ -1,0 +1,31 @@
+import { invoke as shellInvoke, type Invoke } from "../bridge/ipc";
+
+export interface StorageStatus {
+  persistent: boolean;
+  backend?: string;
+  reason?: string | null;
+}
+
+export interface SessionStore {
+  get(): Promise<string | null>;
+  set(text: string): Promise<void>;
+  clear(): Promise<void>;
+  status(): Promise<StorageStatus>;
+}
+
+/** The session record in the backend's secure storage. */
+export function createSessionStore(invoke: Invoke = shellInvoke): SessionStore {
+  return {
+    async get() {
+      const value = await invoke<string | null>("secure_get");
+      return typeof value === "string" ? value : null;
+    },
+    async set(text) {
+      await invoke("secure_set", { value: text });
+    },
+    async clear() {
+      await invoke("secure_clear");
+    },
+    status: () => invoke<StorageStatus>("secure_status"),
+  };
+}
