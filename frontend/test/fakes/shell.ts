@@ -1,0 +1,26 @@
+import { createFakeBackend, type FakeBackend } from "./fake-backend.mjs";
+
+/** Installs the shell's script interface in jsdom, backed by a fake backend. */
+export function installFakeShell(): FakeBackend {
+  const backend = createFakeBackend({
+    deliver: async (id, name, payload) => {
+      window.__tarselEvents?.deliver(id, name, payload);
+    },
+  });
+  window.webkit = {
+    messageHandlers: {
+      tarsel: {
+        async postMessage(message: string) {
+          const { cmd, args } = JSON.parse(message);
+          try {
+            return JSON.stringify(await backend.call(cmd, args));
+          } catch (error) {
+            // WebKit rejects with an Error carrying the error text.
+            throw new Error(typeof error === "string" ? error : String(error));
+          }
+        },
+      },
+    },
+  };
+  return backend;
+}

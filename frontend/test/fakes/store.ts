@@ -1,0 +1,33 @@
+import type { SessionStore, StorageStatus } from "../../src/session/store";
+
+/** An in-memory secure store with switchable failures. */
+export class FakeStore implements SessionStore {
+  value: string | null = null;
+  sets: string[] = [];
+  clears = 0;
+  failGet = false;
+  failClear = false;
+  /** "too_large" above this many bytes; null for no limit. */
+  limit: number | null = null;
+  failSet: string | null = null;
+  statusValue: StorageStatus = { persistent: true, backend: "secret-service", reason: null };
+
+  async get() {
+    if (this.failGet) throw "read_failed";
+    return this.value;
+  }
+  async set(text: string) {
+    this.sets.push(text);
+    if (this.failSet) throw this.failSet;
+    if (this.limit !== null && new TextEncoder().encode(text).length > this.limit) throw "too_large";
+    this.value = text;
+  }
+  async clear() {
+    this.clears += 1;
+    if (this.failClear) throw "clear_failed";
+    this.value = null;
+  }
+  async status() {
+    return this.statusValue;
+  }
+}
