@@ -1,9 +1,8 @@
+#include "app/secure_storage.h"
 #include "commands/handlers.h"
 
 namespace tarsel::commands {
 
-Json secure_get(CommandContext& ctx) {
-  not_implemented(ctx);
-}
+Json secure_get(CommandContext&) { return app_secure_storage().get(); }
 
 }  // namespace tarsel::commands

@@ -1,11 +1,12 @@
+#include "app/secure_storage.h"
 #include "commands/handlers.h"
 #include "core/args.h"
 
 namespace tarsel::commands {
 
 Json secure_set(CommandContext& ctx) {
-  command_arg_string(ctx, "value");
-  not_implemented(ctx);
+  std::string value = command_arg_string(ctx, "value");
+  return app_secure_storage().set(value);
 }
 
 }  // namespace tarsel::commands

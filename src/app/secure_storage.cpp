@@ -1,0 +1,106 @@
+#include "app/secure_storage.h"
+
+#include <glib.h>
+
+#include <chrono>
+
+#include "core/app_config.h"
+#include "core/command_error.h"
+
+namespace tarsel {
+
+namespace {
+
+constexpr std::string_view kSession = "session";
+constexpr std::string_view kAccessToken = "access_token";
+constexpr std::string_view kProbe = "probe";
+
+[[noreturn]] void fail(KeyringError e) { throw CommandError(std::string(keyring_error_code(e))); }
+
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool valid_utf8(const std::string& s) { return g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr); }
+
+}  // namespace
+
+Json SecureStatus::to_json() const {
+  Json j = Json::object();
+  j["persistent"] = persistent;
+  j["backend"] = backend;
+  j["reason"] = reason ? Json(*reason) : Json();
+  return j;
+}
+
+bool is_single_json_object(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_json_space(text[i])) ++i;
+  if (i == text.size() || text[i] != '{') return false;
+  // accept() checks one complete value with only RFC whitespace around it.
+  return Json::accept(text);
+}
+
+Json SecureStorage::get() {
+  KeyringRead r = keyring_->get(kSession);
+  if (r.error) {
+    keyring_->remove(kSession);
+    fail(*r.error);
+  }
+  if (!r.bytes) {
+    keyring_->remove(kAccessToken);
+    return Json();
+  }
+  if (!valid_utf8(*r.bytes)) {
+    keyring_->remove(kSession);
+    fail(KeyringError::read_failed);
+  }
+  return Json(*r.bytes);
+}
+
+Json SecureStorage::set(std::string_view value) {
+  if (value.size() > kSessionMaxBytes) fail(KeyringError::too_large);
+  if (!is_single_json_object(value)) throw CommandError("invalid");
+  if (auto e = keyring_->set(kSession, value)) fail(*e);
+  return Json();
+}
+
+Json SecureStorage::clear() {
+  keyring_->remove(kAccessToken);
+  if (auto e = keyring_->remove(kSession)) fail(*e);
+  return Json();
+}
+
+SecureStatus SecureStorage::status() {
+  std::call_once(probed_, [this] { status_ = probe(); });
+  return status_;
+}
+
+SecureStatus SecureStorage::probe() {
+  SecureStatus s;
+  s.backend = keyring_->backend_name();
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+  const std::string value = "probe-" + std::to_string(ns < 0 ? 0 : ns);
+  if (!keyring_->can_address(kProbe) || keyring_->memory_only()) {
+    s.reason = "memory_only";
+    return s;
+  }
+  if (keyring_->set(kProbe, value)) {
+    s.reason = "write_failed";
+    return s;
+  }
+  KeyringRead r = keyring_->get(kProbe);
+  keyring_->remove(kProbe);
+  if (r.bytes && *r.bytes == value) {
+    s.persistent = true;
+  } else {
+    s.reason = "readback_failed";
+  }
+  return s;
+}
+
+SecureStorage& app_secure_storage() {
+  static SecureStorage storage(make_system_keyring(std::string(kAppIdentifier)));
+  return storage;
+}
+
+}  // namespace tarsel

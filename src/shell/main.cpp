@@ -1,0 +1,8 @@
+// tarsel-installer: the desktop application.
+#include "core/app_config.h"
+#include "shell/asset_table.h"
+#include "shell/startup.h"
+
+int main(int argc, char** argv) {
+  tarsel::shell::run_application(argc, argv, tarsel::build_app_config, tarsel::shell::embedded_assets());
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Serves the embedded front end under tarsel://localhost from memory.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/asset_table.h"
+
+namespace tarsel::shell {
+
+inline constexpr std::string_view kScheme = "tarsel";
+inline constexpr std::string_view kOrigin = "tarsel://localhost";
+inline constexpr std::string_view kStartUri = "tarsel://localhost/index.html";
+
+// True for a URI of our own origin: "tarsel://localhost/..." exactly.
+bool is_own_origin_uri(std::string_view uri);
+
+struct AssetResponse {
+  std::string content_type;
+  std::string body;
+  std::string csp;  // set on HTML pages only
+};
+
+// What the scheme answers for a request URI; nothing for a miss (404).
+std::optional<AssetResponse> serve_asset(const AssetTable& table, std::string_view uri);
+
+// Registers the scheme (secure, CORS-enabled) on the context. Every request
+// path is passed to on_request when it is set.
+void register_asset_scheme(WebKitWebContext* context, const AssetTable& table,
+                           std::function<void(const std::string&)> on_request = {});
+
+}  // namespace tarsel::shell
