@@ -62,7 +62,9 @@ TEST(VerifiedApkCache, PathRuleAndDigest) {
     SCOPED_TRACE(c.what);
     CachedApk r = verify_cached_apk(c.apk, c.folder, c.sha);
     EXPECT_EQ(r.ok() ? "ok" : r.error, c.want);
-    if (r.ok()) EXPECT_EQ(r.path, fs::canonical(cache) / (d + ".apk"));
+    if (r.ok()) {
+      EXPECT_EQ(r.path, fs::canonical(cache) / (d + ".apk"));
+    }
   }
   // The path rule alone does not read the file.
   EXPECT_TRUE(cached_apk_path(cache / "altered.apk", cache).ok());

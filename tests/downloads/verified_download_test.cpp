@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <future>
 #include <memory>
 #include <thread>
@@ -167,11 +169,47 @@ TEST_F(VerifiedDownload, UntrustedCertificateFails) {
   EXPECT_EQ(listing(folder()), std::vector<std::string>{});
 }
 
+// The process's TCP connections that a spawned child would inherit.
+// (libcurl's internal wake-up socket pair is not ours to set; the adb runner
+// closes every inherited descriptor in its children anyway.)
+std::vector<std::string> inheritable_tcp_sockets() {
+  std::string tcp_inodes;
+  for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+    std::ifstream in(table);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      std::string f;
+      for (int i = 0; i < 10 && fields >> f; ++i) {
+      }
+      tcp_inodes += " " + f + " ";
+    }
+  }
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string link = fs::read_symlink(e.path(), ec).string();
+    if (!link.starts_with("socket:[")) continue;
+    const std::string inode = link.substr(8, link.size() - 9);
+    if (tcp_inodes.find(" " + inode + " ") == std::string::npos) continue;
+    std::ifstream info("/proc/self/fdinfo/" + e.path().filename().string());
+    for (std::string line; std::getline(info, line);) {
+      if (line.starts_with("flags:") && !(std::stoul(line.substr(6), nullptr, 8) & 02000000)) {
+        found.push_back(e.path().filename().string());
+      }
+    }
+  }
+  return found;
+}
+
 TEST_F(VerifiedDownload, StalledTransferIsAbandoned) {
   DownloadOptions opt = trusted();
   opt.low_speed_time = std::chrono::seconds(2);
   const auto start = std::chrono::steady_clock::now();
-  const std::string got = run(server_->url("stall/body"), sha256_hex(body_), 1024, opt);
+  auto stalled = std::async(std::launch::async, [&] { return run(server_->url("stall/body"), sha256_hex(body_), 1024, opt); });
+  // While it hangs, its connection is open: adb children must not inherit it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(inheritable_tcp_sockets(), std::vector<std::string>{});
+  const std::string got = stalled.get();
   const auto secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(got.starts_with("download failed: ")) << got;
   EXPECT_LT(secs, 30.0) << "the transfer hung";

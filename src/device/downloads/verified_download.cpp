@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,6 +99,13 @@ std::size_t on_body(char* data, std::size_t, std::size_t n, void* user) {
   return n;
 }
 
+// Sockets are close-on-exec, like every descriptor of the process, so adb
+// children spawned meanwhile never hold a download's connection open.
+curl_socket_t open_socket_cloexec(void*, curlsocktype, struct curl_sockaddr* a) {
+  int fd = ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+  return fd < 0 ? CURL_SOCKET_BAD : fd;
+}
+
 struct CurlHandle {
   CURL* h = curl_easy_init();
   ~CurlHandle() { curl_easy_cleanup(h); }
@@ -119,6 +127,7 @@ std::string fetch_into(const std::string& url, const std::filesystem::path& part
   curl_easy_setopt(c.h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c.h, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(c.h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c.h, CURLOPT_OPENSOCKETFUNCTION, open_socket_cloexec);
   curl_easy_setopt(c.h, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(c.h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c.h, CURLOPT_MAXREDIRS, 10L);
@@ -180,7 +189,8 @@ std::filesystem::path download_verified_file(std::string_view url, std::string_v
   const std::filesystem::path part_path = folder / (digest + ".apk.part");
   // One download per final file at a time: a second caller waits here and
   // then reuses the first one's verified file.
-  KeyedLock one_in_flight(final_path.string());
+  const std::filesystem::path real_folder = std::filesystem::canonical(folder, ec);
+  KeyedLock one_in_flight(ec ? final_path.string() : (real_folder / final_path.filename()).string());
 
   if (std::filesystem::exists(std::filesystem::status(final_path, ec))) {
     try {
