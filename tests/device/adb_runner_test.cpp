@@ -1,0 +1,407 @@
+// The runner and AdbExe against the fake adb: deadlines, the 5 s pipe rule,
+// decoding, classification and the argument vectors of every operation.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "device/adb/adb_exe.h"
+#include "device/adb/adb_runner.h"
+#include "simtv/sim_fleet.h"
+#include "support/test_app.h"
+
+namespace tarsel {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::FakeAdb;
+
+double secs_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The error an operation throws, or nullopt when it succeeded.
+template <typename F>
+std::optional<AdbError> failure_of(F&& f) {
+  try {
+    f();
+  } catch (const AdbFailure& e) {
+    return e.error();
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> argv_of(const Json& call) { return call["argv"].get<std::vector<std::string>>(); }
+
+TEST(AdbRunner, ChildThatPrintsNothing) {
+  FakeAdb fake;
+  auto out = run_adb_with_timeout(fake.path(), {"x"}, 10s, "adb");
+  EXPECT_EQ(out.stdout_bytes, "");
+  EXPECT_EQ(out.stderr_bytes, "");
+  EXPECT_TRUE(out.exited_zero());
+  EXPECT_EQ(run_adb_text(fake.path(), {"x"}, 10s, "adb"), "");
+}
+
+TEST(AdbRunner, DeadlineKillsAndReapsTheChild) {
+  FakeAdb fake;
+  fake.scenario({{"default", {{"exec_sleep", 100}}}});
+  auto t0 = Clock::now();
+  auto err = failure_of([&] { run_adb_with_timeout(fake.path(), {"shell", "x"}, 1500ms, "dpm list-owners"); });
+  double took = secs_since(t0);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(adb_error_display(*err), "timeout: dpm list-owners (1 s)");
+  EXPECT_GE(took, 1.5);
+  EXPECT_LT(took, 1.5 + 0.1);  // one poll, not a sleep loop
+  auto calls = fake.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(calls[0]["pid"].get<int>())));  // no zombie
+}
+
+TEST(AdbRunner, StreamHeldOpenByABackgroundProcessCountsAsEmptyAfterFiveSeconds) {
+  FakeAdb fake;
+  fake.scenario({{"default", {{"stdout", "lost"}, {"stderr", "lost too"}, {"hold_pipe", 12}}}});
+  auto t0 = Clock::now();
+  auto out = run_adb_with_timeout(fake.path(), {"x"}, 30s, "adb");
+  double took = secs_since(t0);
+  EXPECT_EQ(out.stdout_bytes, "");
+  EXPECT_EQ(out.stderr_bytes, "");  // the grandchild holds both pipes: 5 s each
+  EXPECT_GE(took, 9.9);
+  EXPECT_LT(took, 11.5);
+}
+
+TEST(AdbRunner, ShortGraceWindowAppliesToEachStream) {
+  FakeAdb fake;
+  fake.scenario({{"default", {{"stdout", "x"}, {"hold_pipe", 5}}}});
+  AdbRunOptions opts;
+  opts.pipe_grace = 300ms;
+  auto t0 = Clock::now();
+  auto out = run_adb_with_timeout(fake.path(), {"x"}, 30s, "adb", opts);
+  EXPECT_EQ(out.stdout_bytes, "");
+  EXPECT_LT(secs_since(t0), 2.0);
+}
+
+TEST(AdbRunner, InvalidUtf8BecomesReplacementCharacters) {
+  FakeAdb fake;
+  fake.scenario({{"default", {{"stdout_b64", "b2v/ay4="}, {"stderr_b64", "wA=="}}}});  // "ok\xFFk." + "\xC0"
+  EXPECT_EQ(run_adb_text(fake.path(), {"x"}, 10s, "adb"), "ok\xEF\xBF\xBDk.\xEF\xBF\xBD");
+}
+
+TEST(AdbRunner, MissingOrNonExecutableBinaryIsNotAvailable) {
+  testing::TempDir dir;
+  auto plain = dir.path() / "adb";
+  std::ofstream(plain) << "#!/bin/sh\necho hi\n";
+  ::chmod(plain.c_str(), 0644);
+  auto garbage = dir.path() / "adb-garbage";
+  std::ofstream(garbage) << "\x7f" "ELF not really";
+  ::chmod(garbage.c_str(), 0755);
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {dir.path() / "missing", "adb is not available: No such file or directory"},
+      {plain, "adb is not available: Permission denied"},
+      {garbage, "adb is not available: Exec format error"},
+  };
+  for (const auto& [path, text] : cases) {
+    auto err = failure_of([&] { make_adb_exe(path)->adb_devices(); });
+    ASSERT_TRUE(err) << path;
+    EXPECT_EQ(adb_error_display(*err), text);
+  }
+}
+
+TEST(AdbRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {
+  FakeAdb fake;
+  fake.scenario({{"by_args", {{"-s S shell slow", {{"sleep", 4}, {"stdout", "slow"}}}}},
+                 {"default", {{"stdout", "fast"}}}});
+  auto adb = make_adb_exe(fake.path());
+  std::vector<double> took(8);
+  std::vector<std::string> text(8);
+  std::vector<std::thread> threads;
+  auto t0 = Clock::now();
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] {
+      if (i > 0) std::this_thread::sleep_for(200ms);  // the slow child is already running
+      text[i] = adb->adb_shell("S", i == 0 ? "slow" : "fast", 30s);
+      took[i] = secs_since(t0);
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(text[0], "slow");
+  for (int i = 1; i < 8; ++i) {
+    EXPECT_EQ(text[i], "fast");
+    EXPECT_LT(took[i], 2.5) << "run " << i << " waited for the slow one";
+  }
+}
+
+TEST(AdbRunner, ClassifierTable) {
+  struct Case {
+    std::string text;
+    std::optional<AdbError> err;  // nullopt: returned as text
+  };
+  const Case cases[] = {
+      {"error: device unauthorized.\nThis adb server's $ADB_VENDOR_KEYS is not set\n", AdbError::unauthorized()},
+      {"List of devices attached\nX unauthorized\nerror: other", AdbError::unauthorized()},
+      {"error: device offline\n", AdbError::offline()},
+      {"ok\nerror: device offline", AdbError::offline()},
+      {"error: device 'x' not found\n", AdbError::not_found("SER")},
+      {"List of devices attached\nX\tunauthorized\n", std::nullopt},
+      {"package not found\nerror: no", std::nullopt},  // "not found" not after a leading "error:"
+      {"Error: device offline", std::nullopt},          // case-sensitive
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto err = failure_of([&] { EXPECT_EQ(classify_adb_output(c.text, "SER"), c.text); });
+    EXPECT_EQ(err, c.err) << c.text;
+  }
+}
+
+TEST(AdbRunner, StreamsJoinedAndAdbStatusLinesDropped) {
+  FakeAdb fake;
+  auto adb = make_adb_exe(fake.path());
+  struct Case {
+    Json step;
+    std::string text;                // when it succeeds
+    std::optional<AdbError> err;
+  };
+  const Case cases[] = {
+      // "unauthorized" and "error:" in different streams.
+      {{{"stdout", "state unauthorized\n"}, {"stderr", "error: something\n"}}, "", AdbError::unauthorized()},
+      // A server (re)start in front of the real error still names the TV.
+      {{{"stderr",
+         "adb server version (41) doesn't match this client (39); killing...\n* daemon not running; starting now at "
+         "tcp:5037\n* daemon started successfully\nerror: device 'SER' not found\n"},
+        {"exit", 1}},
+       "",
+       AdbError::not_found("SER")},
+      // The exit status is not looked at.
+      {{{"stdout", "out "}, {"stderr", "err"}, {"exit", 3}}, "out err", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    fake.scenario({{"default", c.step}});
+    std::string got;
+    auto err = failure_of([&] { got = adb->adb_shell("SER", "echo", 10s); });
+    EXPECT_EQ(err, c.err) << c.step.dump();
+    if (!c.err) EXPECT_EQ(got, c.text);
+  }
+}
+
+TEST(AdbExeFake, DeviceListFromStdoutOnly) {
+  FakeAdb fake;
+  fake.scenario({{"default",
+                  {{"stdout", "List of devices attached\n127.0.0.2:5555 device model:M\n\n"},
+                   {"stderr", "* daemon not running; starting now at tcp:5037\n* daemon started successfully\n"}}}});
+  auto list = make_adb_exe(fake.path())->adb_devices();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].serial, "127.0.0.2:5555");
+  EXPECT_EQ(argv_of(fake.calls()[0]), (std::vector<std::string>{"devices", "-l"}));
+}
+
+TEST(AdbExeFake, EmptySerialIsRefusedBeforeAnyRun) {
+  FakeAdb fake;
+  auto adb = make_adb_exe(fake.path());
+  const std::function<void()> ops[] = {
+      [&] { adb->adb_shell("", "true", 5s); },        [&] { adb->adb_shell_auto("", "true"); },
+      [&] { adb->adb_uninstall("", "p"); },           [&] { adb->adb_screencap(""); },
+      [&] { adb->adb_reboot(""); },                   [&] { adb->adb_install("", "/tmp/x.apk", true); },
+      [&] { adb->adb_getprop("", "ro.serialno"); },   [&] { adb->adb_device_props(""); },
+  };
+  for (const auto& op : ops) EXPECT_EQ(failure_of(op), AdbError::not_found(""));
+  EXPECT_TRUE(fake.calls().empty());
+}
+
+TEST(AdbExeFake, DeviceOperationArgv) {
+  FakeAdb fake;
+  fake.scenario({{"default", {{"stdout", "Success\n"}}}});
+  auto adb = make_adb_exe(fake.path());
+  EXPECT_EQ(adb->adb_install("S", "/tmp/a b.apk", true), "Success\n");
+  adb->adb_install_no_downgrade("S", "/tmp/a b.apk");
+  adb->adb_uninstall("S", "dev.morvane.iptv");
+  adb->adb_reboot("S");
+  adb->adb_shell_auto("S", "input text 'a b'");
+  using V = std::vector<std::string>;
+  auto calls = fake.calls();
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_EQ(argv_of(calls[0]), (V{"-s", "S", "install", "-r", "-t", "-d", "/tmp/a b.apk"}));
+  EXPECT_EQ(argv_of(calls[1]), (V{"-s", "S", "install", "-r", "-t", "/tmp/a b.apk"}));
+  EXPECT_EQ(argv_of(calls[2]), (V{"-s", "S", "uninstall", "dev.morvane.iptv"}));
+  EXPECT_EQ(argv_of(calls[3]), (V{"-s", "S", "reboot"}));
+  EXPECT_EQ(argv_of(calls[4]), (V{"-s", "S", "shell", "input text 'a b'"}));
+
+  EXPECT_EQ(failure_of([&] { adb->adb_install("S", std::string("/tmp/\xFF.apk"), false); }),
+            AdbError::io("apk path is not UTF-8"));
+  EXPECT_EQ(fake.calls().size(), 5u);
+}
+
+TEST(AdbExeFake, Screencap) {
+  FakeAdb fake;
+  auto adb = make_adb_exe(fake.path());
+  struct Case {
+    Json step;
+    std::optional<AdbError> err;
+  };
+  const Case cases[] = {
+      {{{"stdout_b64", "iVBORw0KGgoAAA0K"}, {"stderr", "WARNING: linker: odd\n"}}, std::nullopt},
+      {{{"exit", 0}}, AdbError::io("no output")},
+      {{{"stderr", "error: device offline\n"}, {"exit", 1}}, AdbError::offline()},
+      {{{"stdout", "partial"}, {"stderr", "something else\n"}, {"exit", 1}}, AdbError::io("no output")},
+  };
+  for (const auto& c : cases) {
+    fake.scenario({{"default", c.step}});
+    Bytes png;
+    EXPECT_EQ(failure_of([&] { png = adb->adb_screencap("S"); }), c.err) << c.step.dump();
+    if (!c.err) EXPECT_EQ(png.size(), 12u);
+  }
+  EXPECT_EQ(argv_of(fake.calls()[0]), (std::vector<std::string>{"-s", "S", "exec-out", "screencap", "-p"}));
+}
+
+TEST(AdbExeFake, DevicePropsTrimsReplacesSerialAndStopsAtTheFirstFailure) {
+  FakeAdb fake;
+  fake.scenario({{"by_args",
+                  {{"-s S shell getprop ro.serialno", {{"stdout", "\r\n"}}},
+                   {"-s S shell getprop ro.product.model", {{"stdout", " Sim TV \n"}}},
+                   {"-s S shell getprop ro.product.manufacturer", {{"stdout", "Acme\n"}}},
+                   {"-s S shell getprop ro.build.version.release", {{"stdout", "11\n"}}},
+                   {"-s S shell getprop ro.build.version.sdk", {{"stdout", "+30\n"}}},
+                   {"-s T shell getprop ro.serialno", {{"stdout", "TSER\n"}}},
+                   {"-s T shell getprop ro.product.model", {{"stderr", "error: device offline\n"}, {"exit", 1}}}}}});
+  auto adb = make_adb_exe(fake.path());
+  EXPECT_EQ(adb->adb_device_props("S"), (DeviceProps{"S", "Sim TV", "Acme", "11", 30}));
+  std::filesystem::remove(fake.dir() / "calls.jsonl");
+  EXPECT_EQ(failure_of([&] { adb->adb_device_props("T"); }), AdbError::offline());
+  EXPECT_EQ(fake.calls().size(), 2u);
+}
+
+TEST(AdbExeFake, ConnectOutcomes) {
+  FakeAdb fake;
+  auto adb = make_adb_exe(fake.path());
+  const std::string list = "List of devices attached\n10.0.0.5:5555\tdevice model:Big_TV\n10.0.0.6:5556 offline\n";
+  struct Case {
+    std::string connect_out;
+    std::uint16_t port;
+    std::optional<DeviceEntry> entry;
+    std::optional<AdbError> err;
+  };
+  const Case cases[] = {
+      {"connected to 10.0.0.5:5555\n", 5555, DeviceEntry{"10.0.0.5:5555", "Big TV", DeviceTransport::tcp, DeviceState::device}, {}},
+      {"already connected to 10.0.0.6:5556\n", 5556, DeviceEntry{"10.0.0.6:5556", {}, DeviceTransport::tcp, DeviceState::offline}, {}},
+      {"connected to 10.0.0.7:5555\n", 5555, {}, {}},  // set below: listed under no serial
+      {"failed to authenticate to 10.0.0.5:5555\n", 5555, {}, AdbError::unauthorized()},
+      {"  failed to connect to '10.0.0.5:5555': Connection refused\n", 5555, {},
+       AdbError::connect_failed("failed to connect to '10.0.0.5:5555': Connection refused")},
+  };
+  for (const auto& c : cases) {
+    std::string host = c.connect_out.find("10.0.0.7") != std::string::npos ? "10.0.0.7"
+                       : c.port == 5556                                   ? "10.0.0.6"
+                                                                          : "10.0.0.5";
+    fake.scenario({{"by_args", {{"connect " + host + ":" + std::to_string(c.port), {{"stdout", c.connect_out}}},
+                                {"devices -l", {{"stdout", list}}}}}});
+    DeviceEntry got;
+    auto err = failure_of([&] { got = adb->adb_connect(host, c.port); });
+    EXPECT_EQ(err, c.err) << c.connect_out;
+    if (c.err) continue;
+    auto want = c.entry.value_or(DeviceEntry{host + ":5555", {}, DeviceTransport::tcp, DeviceState::unknown});
+    EXPECT_EQ(got, want) << c.connect_out;
+  }
+  auto long_out = std::string(250, 'z');
+  fake.scenario({{"default", {{"stdout", long_out}}}});
+  auto err = failure_of([&] { adb->adb_connect("h", 1); });
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->text.size(), 200u);
+}
+
+TEST(AdbExeFake, ConnectUntilWithZeroWaitGivesAuthPendingAtOnce) {
+  FakeAdb fake;
+  fake.scenario({{"default", {{"stdout", "failed to authenticate to 10.0.0.5:5555\n"}}}});
+  std::vector<ConnectStage> stages;
+  auto t0 = Clock::now();
+  auto err = failure_of([&] {
+    make_adb_exe(fake.path())->adb_connect_until("10.0.0.5", 5555, 0s, [&](ConnectStage s) { stages.push_back(s); });
+  });
+  EXPECT_LT(secs_since(t0), 0.9);
+  EXPECT_EQ(err, AdbError::wireless_error(WirelessErrorKind::auth_pending));
+  EXPECT_EQ(stages, (std::vector<ConnectStage>{ConnectStage::connecting, ConnectStage::auth_pending}));
+}
+
+TEST(AdbExeFake, ConnectUntilWaitsForTheDeviceState) {
+  FakeAdb fake;
+  fake.scenario({{"sequence",
+                  {{{"stdout", "connected to 10.0.0.5:5555\n"}},
+                   {{"stdout", "List of devices attached\n10.0.0.5:5555 unauthorized\n"}},
+                   {{"stdout", "List of devices attached\n10.0.0.5:5555 unauthorized\n"}},
+                   {{"stdout", "List of devices attached\n10.0.0.5:5555 device model:TV\n"}}}}});
+  std::vector<ConnectStage> stages;
+  auto t0 = Clock::now();
+  auto e = make_adb_exe(fake.path())->adb_connect_until("10.0.0.5", 5555, 10s,
+                                                        [&](ConnectStage s) { stages.push_back(s); });
+  EXPECT_EQ(e.state, DeviceState::device);
+  EXPECT_EQ(e.model, "TV");
+  EXPECT_EQ(stages, (std::vector<ConnectStage>{ConnectStage::connecting, ConnectStage::auth_pending}));
+  EXPECT_GE(secs_since(t0), 1.9);  // two 1 s pauses between lists
+}
+
+TEST(AdbExeFake, SwitchToTcpFailures) {
+  FakeAdb fake;
+  auto adb = make_adb_exe(fake.path());
+  struct Case {
+    std::string host;
+    std::string connect_out, tcpip_out;
+    AdbError err;
+  };
+  const Case cases[] = {
+      {"10.0.0.5", "failed to connect to '10.0.0.5:41234': Connection refused\n", "", 
+       AdbError::wireless_error(WirelessErrorKind::connect_refused)},
+      {"10.0.0.5", "failed to authenticate to 10.0.0.5:41234\n", "", AdbError::wireless_error(WirelessErrorKind::network)},
+      {"10.0.0.5", "connected to 10.0.0.5:41234\n", "error: closed\n", AdbError::wireless_error(WirelessErrorKind::tcpip_failed)},
+      {"tv.local", "connected to tv.local:41234\n", "restarting in TCP mode port: 5555\n", AdbError::connect_failed("invalid ip")},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(fake.dir() / "calls.jsonl");
+    fake.scenario({{"by_args", {{"connect " + c.host + ":41234", {{"stdout", c.connect_out}}},
+                                {"-s " + c.host + ":41234 tcpip 5555", {{"stdout", c.tcpip_out}}}}}});
+    std::vector<ConnectStage> stages;
+    EXPECT_EQ(failure_of([&] { adb->adb_switch_to_tcp(c.host, 41234, 10s, [&](ConnectStage s) { stages.push_back(s); }); }),
+              c.err) << c.connect_out;
+    EXPECT_EQ(stages.front(), ConnectStage::tcpip);
+  }
+  // The host name was refused only after the TV had been told to switch, then disconnected.
+  auto calls = fake.calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(argv_of(calls[1]), (std::vector<std::string>{"-s", "tv.local:41234", "tcpip", "5555"}));
+  EXPECT_EQ(argv_of(calls[2]), (std::vector<std::string>{"disconnect", "tv.local:41234"}));
+}
+
+TEST(AdbExeFake, PairSendsTheCodeOnStdinOnly) {
+  FakeAdb fake;
+  auto adb = make_adb_exe(fake.path());
+  struct Case {
+    Json step;
+    std::optional<std::string> guid;
+    std::optional<AdbError> err;
+  };
+  const std::string ok = "Successfully paired to 192.168.1.20:37145 ";
+  const Case cases[] = {
+      {{{"stdout", ok + "[guid=adb-R58M1234-AbCdEf]\n"}}, "adb-R58M1234-AbCdEf", {}},
+      {{{"stdout", ok + "[guid=adb-]\n"}}, "adb-", {}},
+      {{{"stdout", ok + "[guid=adb-" + std::string(125, 'x') + "]\n"}}, {}, {}},  // 129 bytes
+      {{{"stdout", ok + "[guid=adb-a b]\n"}}, {}, {}},
+      {{{"stdout", ok + "[guid=other-1]\n"}}, {}, {}},
+      {{{"stdout", ok + "[guid=adb-open\n"}}, {}, {}},
+      {{{"stdout", ok + "\n"}}, {}, {}},
+      {{{"stderr", ok + "[guid=adb-x]\n"}}, {}, AdbError::pair_failed()},
+      {{{"stderr", "adb: unknown command pair\n"}, {"exit", 1}}, {}, AdbError::pair_failed()},
+  };
+  for (const auto& c : cases) {
+    auto step = c.step;
+    step["read_stdin"] = true;
+    fake.scenario({{"default", step}});
+    std::optional<std::string> guid;
+    EXPECT_EQ(failure_of([&] { guid = adb->adb_pair("192.168.1.20", 37145, "123456"); }), c.err) << c.step.dump();
+    EXPECT_EQ(guid, c.guid) << c.step.dump();
+  }
+  for (const auto& call : fake.calls()) {
+    EXPECT_EQ(argv_of(call), (std::vector<std::string>{"pair", "192.168.1.20:37145"}));
+    EXPECT_EQ(call["stdin"], "123456\n");
+  }
+}
+
+}  // namespace
+}  // namespace tarsel

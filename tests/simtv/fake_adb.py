@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""A stand-in `adb` for what no simulated TV can show.
+
+Copy this file into a folder as `adb` (mode 0755) and put `scenario.json`
+beside it. Every call appends {"argv": [...], "stdin": "..."} to
+`calls.jsonl` in that folder. The scenario:
+
+    {"default": STEP,
+     "by_args": {"devices -l": STEP, ...},   argv after the program, joined by " "
+     "sequence": [STEP, ...]}                 per call, in turn (counter file); the last repeats
+
+A STEP: "stdout"/"stderr" (text), "stdout_b64"/"stderr_b64" (raw bytes),
+"exit" (code), "sleep" (seconds before exiting), "exec_sleep" (seconds:
+become a sleeping process, for deadline kills), "hold_pipe" (seconds: leave
+a background child holding stdout and stderr open), "read_stdin" (read
+stdin to EOF and log it).
+"""
+import base64
+import fcntl
+import json
+import os
+import subprocess
+import sys
+import time
+
+here = os.path.dirname(os.path.abspath(sys.argv[0]))
+args = sys.argv[1:]
+with open(os.path.join(here, "scenario.json")) as f:
+    scenario = json.load(f)
+
+step = None
+if "sequence" in scenario:
+    with open(os.path.join(here, "counter"), "a+") as c:
+        fcntl.flock(c, fcntl.LOCK_EX)
+        c.seek(0)
+        n = int(c.read() or 0)
+        c.seek(0)
+        c.truncate()
+        c.write(str(n + 1))
+    seq = scenario["sequence"]
+    step = seq[min(n, len(seq) - 1)]
+step = step or scenario.get("by_args", {}).get(" ".join(args)) or scenario.get("default", {})
+
+stdin = sys.stdin.buffer.read().decode("utf-8", "replace") if step.get("read_stdin") else None
+with open(os.path.join(here, "calls.jsonl"), "a") as log:
+    log.write(json.dumps({"argv": args, "stdin": stdin, "pid": os.getpid()}) + "\n")
+
+if "exec_sleep" in step:
+    os.execvp("sleep", ["sleep", str(step["exec_sleep"])])
+out = base64.b64decode(step["stdout_b64"]) if "stdout_b64" in step else step.get("stdout", "").encode()
+err = base64.b64decode(step["stderr_b64"]) if "stderr_b64" in step else step.get("stderr", "").encode()
+sys.stdout.buffer.write(out)
+sys.stdout.flush()
+sys.stderr.buffer.write(err)
+sys.stderr.flush()
+if "hold_pipe" in step:
+    subprocess.Popen(["sleep", str(step["hold_pipe"])], stdin=subprocess.DEVNULL)
+if "sleep" in step:
+    time.sleep(float(step["sleep"]))
+sys.exit(int(step.get("exit", 0)))
