@@ -212,8 +212,10 @@ class Writer {
   static std::string suffix_key(const DnsName& n, std::size_t from) {
     std::string k;
     for (std::size_t i = from; i < n.labels.size(); ++i) {
-      for (char c : n.labels[i]) k.push_back(ascii_lower(c));
-      k.push_back('.');
+      // Length-prefixed, so labels holding dots cannot collide; exact
+      // bytes, so every name keeps its letter case.
+      k.push_back(static_cast<char>(n.labels[i].size()));
+      k += n.labels[i];
     }
     return k;
   }
