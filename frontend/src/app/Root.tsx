@@ -1,3 +1,13 @@
+import { LanguageProvider } from "../i18n/language";
+import { ApplicationFrame } from "./ApplicationFrame";
+import { DevModeGuideHost } from "./guide";
+
 export function Root() {
-  return <h1 className="title p-4">Tarsel Installer</h1>;
+  return (
+    <LanguageProvider>
+      <DevModeGuideHost>
+        <ApplicationFrame />
+      </DevModeGuideHost>
+    </LanguageProvider>
+  );
 }

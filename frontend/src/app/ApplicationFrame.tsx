@@ -1,0 +1,263 @@
+import { BookOpen, Languages, LayoutGrid, LogOut, Radar, WifiOff } from "lucide-react";
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "react";
+import { ApiError } from "../api/request";
+import type { MeAnswer } from "../api/client";
+import { useOperationsRunning } from "../bridge/tracker";
+import { useLanguage } from "../i18n/language";
+import { useDevModeGuide } from "./guide";
+import { ConsolePlaceholder, SignInPlaceholder, WizardPlaceholder } from "./placeholders";
+import { pageServices, type FrameServices } from "./services";
+import { initialWizardState, STEP_IDS, wizardReducer } from "./wizard";
+import { initialWorkspaceState, workspaceReducer } from "./workspace";
+
+export type ConnectionState = "restoring" | "offline" | "ready";
+export type SessionNotice = "expired" | "read_failed" | null;
+
+export function ApplicationFrame({ services = pageServices() }: { services?: FrameServices }) {
+  const { session, store, tracker, bridge, defaultServer, makeClient } = services;
+  const { lang, t, setLang } = useLanguage();
+  const { openDevModeGuide } = useDevModeGuide();
+
+  const [server, setServer] = useState(defaultServer);
+  const [view, setView] = useState<"workspace" | "wizard">("workspace");
+  const [connection, setConnection] = useState<ConnectionState>("restoring");
+  const [notice, setNotice] = useState<SessionNotice>(null);
+  const [expiryPending, setExpiryPending] = useState(false);
+  const [banner, setBanner] = useState(false);
+  const [wizard, dispatchWizard] = useReducer(wizardReducer, initialWizardState);
+  const [workspace, dispatchWorkspace] = useReducer(workspaceReducer, initialWorkspaceState);
+  const busy = useOperationsRunning(tracker);
+
+  const signedIn = wizard.step !== "login";
+  const consoleShown = signedIn && view === "workspace";
+  const client = useMemo(() => makeClient(server), [makeClient, server]);
+
+  // The window and network listeners read the state current when they fire.
+  const live = useRef({ signedIn, connection });
+  live.current = { signedIn, connection };
+
+  const restore = useCallback(async () => {
+    setConnection("restoring");
+    const answer = await session.restore();
+    if (answer === "expired") setNotice("expired");
+    if (answer === "read_failed") setNotice("read_failed");
+    if (answer === "offline") {
+      setConnection("offline");
+      return;
+    }
+    if (answer !== "ok") {
+      setConnection("ready");
+      return;
+    }
+    const address = session.server ?? defaultServer;
+    try {
+      const me = await makeClient(address).me();
+      setServer(address);
+      dispatchWizard({ type: "loggedIn", me });
+      setConnection("ready");
+    } catch (error) {
+      if (error instanceof ApiError && error.code === "SESSION_EXPIRED") {
+        setNotice("expired");
+        setConnection("ready");
+      } else if (error instanceof ApiError && error.status >= 400 && error.status <= 499) {
+        await session.signOut();
+        setConnection("ready");
+      } else {
+        setConnection("offline");
+      }
+    }
+  }, [session, makeClient, defaultServer]);
+
+  const started = useRef(false);
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    void restore();
+    store
+      .status()
+      .then((status) => {
+        if (status?.persistent === false) setBanner(true);
+      })
+      .catch(() => undefined);
+  }, [restore, store]);
+
+  useEffect(
+    () =>
+      session.subscribe((event) => {
+        if (event.type === "store_failed") setBanner(true);
+        if (event.type === "expired" && live.current.signedIn) setExpiryPending(true);
+      }),
+    [session],
+  );
+
+  useEffect(() => {
+    if (!expiryPending || wizard.installing || busy) return;
+    setExpiryPending(false);
+    dispatchWizard({ type: "logout" });
+    dispatchWorkspace({ type: "reset" });
+    setView("workspace");
+    setNotice("expired");
+  }, [expiryPending, wizard.installing, busy]);
+
+  useEffect(() => {
+    const onVisible = () => {
+      if (document.visibilityState !== "visible") return;
+      if (live.current.signedIn) void session.ensureFresh();
+      else if (live.current.connection === "offline") void restore();
+    };
+    const onOnline = () => {
+      if (live.current.connection === "offline") void restore();
+    };
+    document.addEventListener("visibilitychange", onVisible);
+    window.addEventListener("online", onOnline);
+    return () => {
+      document.removeEventListener("visibilitychange", onVisible);
+      window.removeEventListener("online", onOnline);
+    };
+  }, [session, restore]);
+
+  useEffect(() => {
+    if (wizard.devices.length > 0) dispatchWorkspace({ type: "devicesListed", devices: wizard.devices });
+  }, [wizard.devices]);
+
+  const signOut = async () => {
+    await session.signOut();
+    dispatchWizard({ type: "logout" });
+    dispatchWorkspace({ type: "reset" });
+    setView("workspace");
+    setNotice(null);
+    setExpiryPending(false);
+    setConnection("ready");
+  };
+
+  const onOpenWizard = () => {
+    if (wizard.step === "report" && wizard.me) dispatchWizard({ type: "loggedIn", me: wizard.me });
+    dispatchWizard({ type: "preselectDevices", devices: workspace.devices });
+    setView("wizard");
+  };
+
+  const onLoggedIn = (me: MeAnswer) => {
+    setNotice(null);
+    dispatchWizard({ type: "loggedIn", me });
+  };
+
+  const noticeText = notice === "expired" ? t.session.expired : notice === "read_failed" ? t.session.readFailed : null;
+  const installing = wizard.installing;
+  const currentIndex = STEP_IDS.indexOf(wizard.step);
+
+  return (
+    <div className="flex min-h-screen flex-col">
+      <header className="navbar sticky top-0 z-10 gap-1 border-b border-line bg-paper px-2">
+        <span className="flex-1 truncate font-bold">{t.app}</span>
+        <button
+          type="button"
+          className="btn btn-ghost btn-sm"
+          aria-label={t.common.language}
+          title={t.common.language}
+          onClick={() => setLang(lang === "id" ? "en" : "id")}
+        >
+          <Languages size={16} aria-hidden="true" />
+          <span>{lang.toUpperCase()}</span>
+        </button>
+        {signedIn && view === "wizard" && (
+          <HeaderButton label={t.ws.back} disabled={installing} onClick={() => setView("workspace")}>
+            <LayoutGrid size={16} aria-hidden="true" />
+          </HeaderButton>
+        )}
+        {!consoleShown && wizard.property && wizard.step !== "survey" && (
+          <HeaderButton label={t.survey.open} disabled={installing} onClick={() => dispatchWizard({ type: "openSurvey" })}>
+            <Radar size={16} aria-hidden="true" />
+          </HeaderButton>
+        )}
+        <HeaderButton label={t.devmode.menu} onClick={() => openDevModeGuide()}>
+          <BookOpen size={16} aria-hidden="true" />
+        </HeaderButton>
+        {(wizard.me || connection === "offline") && (
+          <HeaderButton label={t.common.logout} disabled={installing} onClick={signOut}>
+            <LogOut size={16} aria-hidden="true" />
+          </HeaderButton>
+        )}
+      </header>
+
+      {banner && (
+        <div role="alert" className="alert alert-warning m-2 flex flex-wrap">
+          <span className="min-w-0 flex-1">{t.session.notPersistent}</span>
+          <button type="button" className="btn btn-sm" onClick={() => setBanner(false)}>
+            {t.session.dismiss}
+          </button>
+        </div>
+      )}
+
+      <main className="mx-auto flex w-full max-w-wizard flex-1 flex-col gap-4 p-4">
+        {!signedIn && connection === "restoring" && (
+          <p role="status" className="flex items-center gap-2">
+            <span className="loading loading-spinner loading-sm" aria-hidden="true" />
+            {t.session.restoring}
+          </p>
+        )}
+        {!signedIn && connection === "offline" && (
+          <div role="alert" className="card border border-line bg-mist">
+            <div className="card-body items-center gap-2 p-4 text-center">
+              <WifiOff size={32} aria-hidden="true" />
+              <h2 className="title">{t.session.offlineTitle}</h2>
+              <p>{t.session.offlineBody}</p>
+              <button type="button" className="btn btn-primary w-full" onClick={() => void restore()}>
+                {t.common.retry}
+              </button>
+            </div>
+          </div>
+        )}
+        {!signedIn && connection === "ready" && (
+          <>
+            <h1 className="title">{t.steps.login}</h1>
+            <SignInPlaceholder
+              client={client}
+              session={session}
+              server={server}
+              setServer={setServer}
+              notice={noticeText}
+              onLoggedIn={onLoggedIn}
+            />
+          </>
+        )}
+        {consoleShown && (
+          <ConsolePlaceholder bridge={bridge} workspace={workspace} dispatch={dispatchWorkspace} onOpenWizard={onOpenWizard} busy={busy} />
+        )}
+        {signedIn && view === "wizard" && (
+          <>
+            <ul className="steps w-full">
+              {STEP_IDS.slice(1).map((id, index) => (
+                <li
+                  key={id}
+                  className={`step ${index + 1 <= currentIndex ? "step-primary" : ""}`}
+                  aria-current={id === wizard.step ? "step" : undefined}
+                >
+                  <span className="hidden nav-label sm:inline">{t.steps[id]}</span>
+                </li>
+              ))}
+            </ul>
+            <h1 className="title">{t.steps[wizard.step]}</h1>
+            <WizardPlaceholder wizard={wizard} />
+          </>
+        )}
+      </main>
+    </div>
+  );
+}
+
+function HeaderButton(props: { label: string; disabled?: boolean; onClick: () => void; children: React.ReactNode }) {
+  return (
+    <button
+      type="button"
+      className="btn btn-ghost btn-sm"
+      aria-label={props.label}
+      title={props.label}
+      disabled={props.disabled}
+      onClick={props.onClick}
+    >
+      {props.children}
+      <span className="hidden sm:inline">{props.label}</span>
+    </button>
+  );
+}
+

@@ -1,0 +1,242 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { AuthTransport } from "../api/auth";
+import { InstallerApiClient } from "../api/client";
+import { createBackendBridge } from "../bridge/backend";
+import { OperationTracker } from "../bridge/tracker";
+import { LanguageProvider } from "../i18n/language";
+import { dictionaries } from "../i18n/texts";
+import { SessionManager } from "../session/manager";
+import { recordText } from "../session/record";
+import { createMockServer, type MockServer } from "../../test/fakes/mock-server.mjs";
+import { FakeStore } from "../../test/fakes/store";
+import { ApplicationFrame } from "./ApplicationFrame";
+import { DevModeGuideHost } from "./guide";
+import type { FrameServices } from "./services";
+
+const BASE = "https://api.test";
+const id = dictionaries.id;
+const en = dictionaries.en;
+
+function harness(options: { stored?: "fresh" | "stale" | "none"; persistent?: boolean } = {}) {
+  const server = createMockServer();
+  const store = new FakeStore();
+  store.statusValue = { persistent: options.persistent ?? true };
+  if (options.stored && options.stored !== "none") {
+    const tokens = server.issue();
+    store.value = recordText({
+      v: 1,
+      server: BASE,
+      access_token: tokens.access_token,
+      access_expires_at: options.stored === "fresh" ? Date.now() + 3_600_000 : 0,
+      refresh_token: tokens.refresh_token,
+      refresh_expires_at: Date.now() + 3_600_000,
+    });
+  }
+  const session = new SessionManager(store, new AuthTransport(server.fetch));
+  const tracker = new OperationTracker();
+  const calls: string[] = [];
+  const bridge = createBackendBridge(
+    (async (cmd: string) => {
+      calls.push(cmd);
+      if (cmd === "device_list") return [{ serial: "10.0.0.7:5555", transport: "tcp", state: "device", model: "Bravia <b>x</b>" }];
+      return null;
+    }) as never,
+    async () => () => undefined,
+    tracker,
+  );
+  const services: FrameServices = {
+    session,
+    store,
+    tracker,
+    bridge,
+    defaultServer: BASE,
+    makeClient: (base) => new InstallerApiClient(base, session.hooks, server.fetch),
+  };
+  const view = render(
+    <LanguageProvider>
+      <DevModeGuideHost>
+        <ApplicationFrame services={services} />
+      </DevModeGuideHost>
+    </LanguageProvider>,
+  );
+  return { server, store, session, tracker, services, view, calls };
+}
+
+const consoleShown = () => screen.findByTestId("console-placeholder");
+const signInShown = () => screen.findByRole("heading", { name: id.steps.login });
+
+async function signInThroughForm(server: MockServer, email = "tech@example.com", password = "hunter2-pass") {
+  fireEvent.change(screen.getByLabelText(id.login.email), { target: { value: email } });
+  fireEvent.change(screen.getByLabelText(id.login.password), { target: { value: password } });
+  fireEvent.click(screen.getByRole("button", { name: id.login.submit }));
+  void server;
+}
+
+describe("restore at start", () => {
+  it("shows the sign-in form without notice when nothing is stored", async () => {
+    harness();
+    await signInShown();
+    expect(screen.queryByText(id.session.expired)).toBeNull();
+    expect(screen.queryByRole("button", { name: id.common.logout })).toBeNull();
+  });
+
+  it("shows the expired notice when the refresh is refused", async () => {
+    const { server } = harness({ stored: "stale" });
+    server.fail("refresh", { status: 401 });
+    await signInShown();
+    expect(screen.getByText(id.session.expired)).toBeTruthy();
+  });
+
+  it("shows the offline card, and signs out from it without the server", async () => {
+    const { server, store } = harness({ stored: "stale" });
+    server.fail("refresh", { drop: true });
+    server.fail("logout", { drop: true });
+    await screen.findByText(id.session.offlineTitle);
+    expect(store.value).not.toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: id.common.logout }));
+    await signInShown();
+    expect(store.value).toBeNull();
+  });
+
+  it("restores again from the offline card", async () => {
+    const { server } = harness({ stored: "stale" });
+    server.fail("refresh", { drop: true });
+    await screen.findByText(id.session.offlineTitle);
+    fireEvent.click(screen.getByRole("button", { name: id.common.retry }));
+    await consoleShown();
+  });
+
+  it("shows the console after a restored session and me", async () => {
+    const { calls } = harness({ stored: "fresh" });
+    await consoleShown();
+    expect(screen.getByRole("button", { name: id.common.logout })).toBeTruthy();
+    // Text from a TV is text, never markup.
+    expect(await screen.findByText("Bravia <b>x</b>")).toBeTruthy();
+    expect(calls).toContain("device_list");
+  });
+
+  it.each([
+    ["a 403 signs out", { status: 403 }, "form"],
+    ["a network error is offline", { drop: true }, "offline"],
+  ])("when me fails: %s", async (_n, fault, outcome) => {
+    const { server, store } = harness({ stored: "fresh" });
+    server.fail("me", fault);
+    if (outcome === "form") {
+      await signInShown();
+      expect(store.value).toBeNull();
+      await waitFor(() => expect(server.requests("logout")).toHaveLength(1));
+    } else {
+      await screen.findByText(id.session.offlineTitle);
+      expect(store.value).not.toBeNull();
+    }
+  });
+});
+
+describe("expiry", () => {
+  it("waits for a running tracked operation, then shows the form with the notice", async () => {
+    const { server, session, tracker } = harness({ stored: "fresh" });
+    await consoleShown();
+    let finish!: () => void;
+    let op!: Promise<void>;
+    act(() => {
+      op = tracker.track(() => new Promise<void>((resolve) => (finish = resolve)));
+    });
+    server.revokeRefresh(session.current!.refresh_token!);
+    await act(async () => {
+      expect(await session.refresh()).toBe("expired");
+    });
+    expect(screen.getByTestId("console-placeholder")).toBeTruthy();
+    await act(async () => {
+      finish();
+      await op;
+    });
+    await signInShown();
+    expect(screen.getByText(id.session.expired)).toBeTruthy();
+  });
+});
+
+describe("window and network", () => {
+  it("checks freshness when the window becomes visible while signed in", async () => {
+    const { session } = harness({ stored: "fresh" });
+    await consoleShown();
+    const spy = vi.spyOn(session, "ensureFresh");
+    act(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    expect(spy).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ["visible", () => document.dispatchEvent(new Event("visibilitychange"))],
+    ["online", () => window.dispatchEvent(new Event("online"))],
+  ])("restores again when %s while offline", async (_n, fire) => {
+    const { server } = harness({ stored: "stale" });
+    server.fail("refresh", { drop: true });
+    await screen.findByText(id.session.offlineTitle);
+    act(() => fire());
+    await consoleShown();
+  });
+});
+
+describe("storage banner", () => {
+  it("appears on persistent false and on store_failed, and can be dismissed", async () => {
+    const { store, server } = harness({ persistent: false });
+    await screen.findByText(id.session.notPersistent);
+    fireEvent.click(screen.getByRole("button", { name: id.session.dismiss }));
+    expect(screen.queryByText(id.session.notPersistent)).toBeNull();
+    store.failSet = "keychain_locked";
+    await signInThroughForm(server);
+    await consoleShown();
+    expect(screen.getByText(id.session.notPersistent)).toBeTruthy();
+  });
+});
+
+describe("language and sign-out", () => {
+  it("switches language keeping the typed values", async () => {
+    harness();
+    await signInShown();
+    fireEvent.change(screen.getByLabelText(id.login.email), { target: { value: "a@b.c" } });
+    fireEvent.click(screen.getByRole("button", { name: id.common.language }));
+    expect(await screen.findByRole("heading", { name: en.steps.login })).toBeTruthy();
+    expect((screen.getByLabelText(en.login.email) as HTMLInputElement).value).toBe("a@b.c");
+    expect(screen.getByRole("button", { name: en.common.language }).textContent).toBe("EN");
+    expect(document.documentElement.lang === "" || document.documentElement.lang === "id").toBe(true);
+  });
+
+  it("shows login.failed on wrong credentials and keeps the fields", async () => {
+    const { server } = harness();
+    await signInShown();
+    await signInThroughForm(server, "tech@example.com", "wrong");
+    expect(await screen.findByText(id.login.failed)).toBeTruthy();
+    expect((screen.getByLabelText(id.login.password) as HTMLInputElement).value).toBe("wrong");
+  });
+
+  it("resets the wizard and console on sign-out but keeps language and server", async () => {
+    const { server } = harness({ stored: "fresh" });
+    await consoleShown();
+    fireEvent.click(screen.getByRole("button", { name: id.ws.tv.provisioning }));
+    expect(await screen.findByRole("heading", { name: id.steps.hotel })).toBeTruthy();
+    expect(screen.getByText("Hotel Melati")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: id.common.language }));
+    fireEvent.click(screen.getByRole("button", { name: en.common.logout }));
+    expect(await screen.findByRole("heading", { name: en.steps.login })).toBeTruthy();
+    expect((screen.getByLabelText(en.login.server) as HTMLInputElement).value).toBe(BASE);
+    server.state.users.push({ email: "other@example.com", password: "second-pass" });
+    fireEvent.change(screen.getByLabelText(en.login.email), { target: { value: "other@example.com" } });
+    fireEvent.change(screen.getByLabelText(en.login.password), { target: { value: "second-pass" } });
+    fireEvent.click(screen.getByRole("button", { name: en.login.submit }));
+    // A new sign-in starts with the console, its device list fresh from the backend.
+    await consoleShown();
+    expect(screen.getByRole("button", { name: en.common.logout })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: en.ws.tv.provisioning }));
+    expect(await screen.findByRole("heading", { name: en.steps.hotel })).toBeTruthy();
+  });
+
+  it("opens the developer-mode guide from the header", async () => {
+    harness();
+    await signInShown();
+    fireEvent.click(screen.getByRole("button", { name: id.devmode.menu }));
+    expect(screen.getByRole("dialog", { name: id.devmode.title })).toBeTruthy();
+  });
+});
