@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""The real program under X: the window as the X server reports it, a second
+launch that shows the first window, the quit action, and a screenshot.
+
+usage: app_process_test.py TARSEL_INSTALLER ARTIFACT_DIR
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+BINARY, ARTIFACTS = sys.argv[1], sys.argv[2]
+TITLE = "Tarsel Installer"
+failures = []
+
+
+def check(cond, what):
+    print(("ok   " if cond else "FAIL ") + what, flush=True)
+    if not cond:
+        failures.append(what)
+
+
+def wait_for(fn, limit=30.0):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        value = fn()
+        if value:
+            return value
+        time.sleep(0.2)
+    return None
+
+
+def x(*args):
+    r = subprocess.run(list(args), capture_output=True, text=True)
+    return r.stdout if r.returncode == 0 else ""
+
+
+def window_ids():
+    out = x("xwininfo", "-root", "-tree")
+    return re.findall(r"^\s+(0x[0-9a-f]+) \"" + re.escape(TITLE) + r"\"", out, re.M)
+
+
+
+def main():
+    home = tempfile.mkdtemp(prefix="tarsel-app-")
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
+               XDG_CONFIG_HOME=home + "/config", NO_AT_BRIDGE="1")
+    if os.environ.get("TARSEL_IN_SESSION") != "1":
+        # Re-run this script inside its own session bus with private folders.
+        env["TARSEL_IN_SESSION"] = "1"
+        r = subprocess.run(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
+        shutil.rmtree(home, ignore_errors=True)
+        sys.exit(r.returncode)
+    shutil.rmtree(home, ignore_errors=True)
+
+    start = time.monotonic()
+    app = subprocess.Popen([BINARY], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    ids = wait_for(window_ids)
+    check(bool(ids), "the window appears")
+    if not ids:
+        app.kill()
+        print(app.communicate()[0])
+        sys.exit(1)
+    print(f"window after {time.monotonic() - start:.2f} s")
+    wid = ids[0]
+    info = x("xwininfo", "-id", wid)
+    check("Width: 1100" in info and "Height: 760" in info, "inner size 1100x760")
+    hints = x("xprop", "-id", wid, "WM_NORMAL_HINTS")
+    check("program specified minimum size: 360 by 600" in hints, "minimum size 360x600")
+    check("maximum size" not in hints, "no maximum size")
+    check(f'"{TITLE}"' in x("xprop", "-id", wid, "WM_NAME"), "title")
+    check('"tarsel-installer"' in x("xprop", "-id", wid, "WM_CLASS"), "program name in WM_CLASS")
+    check(os.path.isdir(os.environ["XDG_DATA_HOME"] + "/dev.morvane.tarselinstaller"),
+          "website data under the identifier's data folder")
+
+    time.sleep(2)  # let the page render
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    shot = os.path.join(ARTIFACTS, "window.png")
+    subprocess.run(["import", "-window", "root", "-crop", "1100x760+0+0", shot], check=False)
+    check(os.path.exists(shot), "screenshot saved to " + shot)
+
+    # A second launch hands over to the first and ends; still one window.
+    second = subprocess.run([BINARY], capture_output=True, text=True, timeout=30)
+    check(second.returncode == 0, "second launch exits 0")
+    time.sleep(0.5)
+    check(len(window_ids()) == 1, "still one window")
+    check(app.poll() is None, "first instance still running")
+
+    r = subprocess.run(["gdbus", "call", "--session", "--dest", "dev.morvane.tarselinstaller", "--object-path",
+                        "/dev/morvane/tarselinstaller", "--method", "org.gtk.Actions.Activate", "quit", "[]",
+                        "{}"], capture_output=True, text=True)
+    check(r.returncode == 0, "quit action activated")
+    try:
+        rc = app.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        app.kill()
+        rc = None
+    check(rc == 0, f"ordinary quit exits 0 (got {rc})")
+
+    # Without a display start-up fails with 101 and its message.
+    nodisp = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    r = subprocess.run([BINARY], capture_output=True, text=True, env=nodisp, timeout=30)
+    check(r.returncode == 101, f"no display exits 101 (got {r.returncode})")
+    check("error while running Tarsel Installer: " in r.stderr, "start-up failure message")
+
+    if failures:
+        sys.exit(1)
+
+
+main()

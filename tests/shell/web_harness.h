@@ -1,0 +1,53 @@
+#pragma once
+// One real web view showing the test pages under tarsel://localhost, with the
+// real bridge, and helpers that run page script and wait for its result.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/dispatcher.h"
+#include "shell/bridge.h"
+#include "shell/main_queue.h"
+#include "support/test_app.h"
+
+namespace tarsel::testing {
+
+class WebHarness {
+ public:
+  explicit WebHarness(std::span<const CommandSpec> table = command_table());
+  ~WebHarness();
+
+  // Loads a URI (or HTML with a base URI) and waits until the load finished.
+  void load(const std::string& uri);
+  void load_html(const std::string& html, const char* base_uri);
+  // Runs an async function body in the page and answers its JSON result
+  // ("error: ..." text when the script threw).
+  Json run(const std::string& body);
+  // Runs the main loop until pred holds or the time is up.
+  bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  void pump(std::chrono::milliseconds time);
+  std::string uri() const;
+
+  shell::MainQueue* queue;
+  shell::Bridge* bridge;
+  WebKitWebView* view = nullptr;
+  GtkWidget* window = nullptr;
+
+  static std::vector<std::string>& requests();  // asset paths the scheme served or missed
+  static std::vector<std::string>& refused();   // navigations the view refused
+
+ private:
+  TempDir dir_;
+  AppState* state_;
+  TempFolders* folders_;
+  Dispatcher* dispatcher_;
+  bool loaded_ = false;
+};
+
+}  // namespace tarsel::testing
