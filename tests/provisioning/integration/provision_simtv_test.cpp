@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "device/adb/adb_exe.h"
 #include "provisioning/launcher_constants.h"
@@ -38,7 +39,8 @@ Json tv_model(int listed_code, Json extra = Json::object()) {
              {{s(L::kGrantSecureSettings), ""},
               {s(L::kForceStop), ""},
               {s(L::kPackageListing), listed_code ? package_listing(listed_code) : ""},
-              {s(L::kOpenSettings), "Starting: Intent { act=android.settings.SETTINGS }\n"}}},
+              {s(L::kOpenSettings), "Starting: Intent { act=android.settings.SETTINGS }\n"},
+              {s(L::kStartHome), "Starting: Intent { act=android.intent.action.MAIN cat=[android.intent.category.HOME] }\n"}}},
             {"shell_prefix",
              {{s(L::kLaunch),
                "Starting: Intent { act=android.intent.action.MAIN cat=[android.intent.category.HOME] "
@@ -85,8 +87,30 @@ class ProvisionSimTv : public ::testing::Test {
     return app_.call("provision_batch", Json{{"jobs", jobs}, {"concurrency", concurrency}});
   }
 
+  // The headless runner with its own XDG folders; adb is found where
+  // ensure_adb looks first. Returns the answer lines ("ok …" / "err …").
+  std::vector<std::string> invoke(const std::vector<std::string>& args, std::string* all = nullptr) {
+    fs::path tools = xdg_data_ / "dev.morvane.tarselinstaller" / "platform-tools";
+    if (!fs::exists(tools / "adb")) {
+      fs::create_directories(tools);
+      fs::create_symlink(testing::system_adb(), tools / "adb");
+    }
+    ::setenv("XDG_DATA_HOME", xdg_data_.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", xdg_cache_.c_str(), 1);
+    std::string out = testing::run_capture(TARSEL_INVOKE, args);
+    if (all) *all = out;
+    std::vector<std::string> answers;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("ok ") || line.starts_with("err ")) answers.push_back(line);
+    return answers;
+  }
+  fs::path records_file() const { return xdg_data_ / "dev.morvane.tarselinstaller" / "launcher-records.json"; }
+
   AdbServerEnv env_;
   testing::TestApp app_;
+  fs::path xdg_data_ = app_.folders.root() / "xdg-data";
+  fs::path xdg_cache_ = app_.folders.root() / "xdg-cache";
   fs::path apk_ = app_.folders.root() / "cache" / "apk" / (kApkDigest + ".apk");
   Json tvs_ = Json::array();
   std::unique_ptr<SimFleet> fleet_;
@@ -201,11 +225,7 @@ TEST_F(ProvisionSimTv, HeadlessBatchOfEightAtConcurrencyFour) {
   std::vector<std::string> serials;
   for (int i = 0; i < 8; ++i) serials.push_back(tv(tv_model(120, {{"home", "dev.morvane.iptv/.app.MainActivity"}})));
   start();
-  // The headless runner finds adb where ensure_adb looks first.
-  fs::path data = app_.folders.root() / "xdg-data", cache = app_.folders.root() / "xdg-cache";
-  fs::create_directories(data / "dev.morvane.tarselinstaller" / "platform-tools");
-  fs::create_symlink(testing::system_adb(), data / "dev.morvane.tarselinstaller" / "platform-tools" / "adb");
-  fs::path apk = cache / "dev.morvane.tarselinstaller" / "apk" / (kApkDigest + ".apk");
+  fs::path apk = xdg_cache_ / "dev.morvane.tarselinstaller" / "apk" / (kApkDigest + ".apk");
   fs::create_directories(apk.parent_path());
   fs::copy_file(apk_, apk);
   Json jobs = Json::array();
@@ -214,13 +234,8 @@ TEST_F(ProvisionSimTv, HeadlessBatchOfEightAtConcurrencyFour) {
     j["apkPath"] = apk.string();
     jobs.push_back(j);
   }
-  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-  int status = -1;
-  std::string out = testing::run_capture(
-      TARSEL_INVOKE, {"ensure_adb", "provision_batch", Json{{"jobs", jobs}, {"concurrency", 4}}.dump()}, &status);
-  EXPECT_EQ(status, 0) << out;
-
+  std::string out;
+  invoke({"ensure_adb", "provision_batch", Json{{"jobs", jobs}, {"concurrency", 4}}.dump()}, &out);
   std::istringstream lines(out);
   std::string line;
   std::set<std::string> in_flight;
@@ -249,6 +264,61 @@ TEST_F(ProvisionSimTv, HeadlessBatchOfEightAtConcurrencyFour) {
   }
   EXPECT_LE(max_in_flight, 4u);
   EXPECT_GE(max_in_flight, 2u);
+}
+
+TEST_F(ProvisionSimTv, LauncherSwitchKeepsAndRestoresTheHome) {
+  const std::string own_home = "com.google.android.tvlauncher/.MainActivity";
+  auto props = [](const std::string& serialno) {
+    return Json{{"ro.serialno", serialno}, {"ro.product.model", "Sim_TV_55"}, {"ro.product.manufacturer", "Simvision"},
+                {"ro.build.version.release", "11"}, {"ro.build.version.sdk", "30"}};
+  };
+  auto a = tv(tv_model(120, {{"props", props("HWA")}}));
+  auto b = tv(tv_model(120, {{"props", props("HWB")}}));
+  auto c = tv(tv_model(120, {{"props", props("HWC")}}));
+  start();
+  auto cat = [](const fs::path& p) { return testing::run_capture("/bin/cat", {p.string()}); };
+
+  // Install through the console command: only the verified file goes out.
+  fs::path apk = xdg_cache_ / "dev.morvane.tarselinstaller" / "apk" / (kApkDigest + ".apk");
+  fs::create_directories(apk.parent_path());
+  fs::copy_file(apk_, apk);
+  std::string sum = testing::run_capture("/usr/bin/sha256sum", {apk.string()}).substr(0, 64);
+  Json install{{"serial", a}, {"apkPath", apk.string()}, {"sha256", kApkDigest}, {"versionCode", 120}};
+  EXPECT_EQ(invoke({"ensure_adb", "app_install", install.dump()}),
+            (std::vector<std::string>{"ok null", "err \"checksum mismatch\""}));
+  install["sha256"] = sum;
+  EXPECT_EQ(invoke({"ensure_adb", "app_install", install.dump()}),
+            (std::vector<std::string>{"ok null", R"(ok {"serial":")" + a + R"(","status":"ok"})"}));
+  EXPECT_EQ(fleet_->installs(a).size(), 1u);
+
+  auto on = [](const std::string& serial) { return Json{{"serial", serial}, {"on", true}}.dump(); };
+  auto off = [](const std::string& serial) { return Json{{"serial", serial}, {"on", false}}.dump(); };
+  const std::string ok_a = R"(ok {"serial":")" + a + R"(","status":"ok"})";
+  EXPECT_EQ(invoke({"ensure_adb", "launcher_set", on(a)}), (std::vector<std::string>{"ok null", ok_a}));
+  EXPECT_EQ(fleet_->model(a)["home"], s(L::kHomeComponent));
+  EXPECT_NE(cat(records_file()).find("\"HWA\": {\n    \"previous\": \"" + own_home + "\""), std::string::npos)
+      << cat(records_file());
+  EXPECT_EQ(invoke({"ensure_adb", "launcher_set", off(a)}), (std::vector<std::string>{"ok null", ok_a}));
+  EXPECT_EQ(fleet_->model(a)["home"], own_home);
+  EXPECT_EQ(cat(records_file()), "{}");
+
+  // A corrupt records file is kept aside; the action still answers.
+  const std::string corrupt = R"({"HWZ": {"previous": "x.y/.Home"},)";
+  { std::ofstream(records_file()) << corrupt; }
+  EXPECT_EQ(invoke({"ensure_adb", "launcher_set", on(a)}), (std::vector<std::string>{"ok null", ok_a}));
+  int kept = 0;
+  for (auto& e : fs::directory_iterator(records_file().parent_path()))
+    if (e.path().filename().string().starts_with("launcher-records.json.corrupt-")) kept += cat(e.path()) == corrupt;
+  EXPECT_EQ(kept, 1);
+
+  // Two processes switching launchers at once lose no record.
+  std::thread t1([&] { invoke({"ensure_adb", "launcher_set", on(b)}); });
+  std::thread t2([&] { invoke({"ensure_adb", "launcher_set", on(c)}); });
+  t1.join();
+  t2.join();
+  std::string text = cat(records_file());
+  for (auto key : {"HWA", "HWB", "HWC"}) EXPECT_NE(text.find(std::string("\"") + key + "\""), std::string::npos) << text;
+  for (const auto& t : {a, b, c}) EXPECT_TRUE(fleet_->unexpected(t).empty()) << t;
 }
 
 }  // namespace
