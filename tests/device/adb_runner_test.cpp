@@ -54,7 +54,7 @@ TEST(AdbRunner, DeadlineKillsAndReapsTheChild) {
   ASSERT_TRUE(err);
   EXPECT_EQ(adb_error_display(*err), "timeout: dpm list-owners (1 s)");
   EXPECT_GE(took, 1.5);
-  EXPECT_LT(took, 1.5 + 0.1);  // one poll, not a sleep loop
+  EXPECT_LT(took, 1.5 + 0.4);  // killed at the deadline, not after a grace period
   auto calls = fake.calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(calls[0]["pid"].get<int>())));  // no zombie

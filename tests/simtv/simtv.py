@@ -278,6 +278,7 @@ class TV:
         self.log, self.unexpected, self.installs = [], [], []
         self.conns = set()
         self.listeners = []
+        self.pushed = {}  # path -> bytes pushed over sync:
         self.authorized = False
 
     @property
@@ -436,7 +437,6 @@ class TV:
                 return
             if ident == b"DONE":
                 with self.lock:
-                    self.pushed = getattr(self, "pushed", {})
                     self.pushed[path] = bytes(pushed)
                 s.write(b"OKAY" + struct.pack("<I", 0))
                 pushed = bytearray()
@@ -582,6 +582,15 @@ class TV:
             return ("null" if v is None else str(v)) + "\n"
         if w[:2] == ["settings", "put"] and len(w) >= 5:
             m["settings"].setdefault(w[2], {})[w[3]] = " ".join(w[4:])
+            return ""
+        if w[:2] == ["pm", "install"] and len(w) > 2:  # after a legacy push
+            data = self.pushed.get(w[-1])
+            if data is None:
+                return "Error: Unable to open file: %s\n" % w[-1]
+            return self.install(w[2:-1], data)
+        if w[0] == "rm":
+            for path in w[1:]:
+                self.pushed.pop(path, None)
             return ""
         if w[0] == "df":
             free = int(m.get("free_kb", 0))

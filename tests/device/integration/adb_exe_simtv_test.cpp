@@ -169,6 +169,23 @@ TEST_F(SimTvTest, StreamedInstallUninstallReboot) {
   EXPECT_EQ(fleet_->log(s).back(), "reboot:");
 }
 
+TEST_F(SimTvTest, InstallFallsBackToPushWithoutTheCmdFeature) {
+  auto host = tv({{"features", ""}});
+  start();
+  const std::string s = host + ":5555";
+  testing::TempDir dir;
+  auto apk = dir.path() / "old.apk";
+  std::ofstream(apk) << R"({"package":"dev.morvane.iptv","versionCode":4})";
+  adb_->adb_connect(host, 5555);
+  auto out = adb_->adb_install(s, apk, false);
+  EXPECT_NE(out.find("Success"), std::string::npos) << out;
+  auto log = fleet_->log(s);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "sync:");
+  EXPECT_EQ(log[1], "shell:pm 'install' '-r' '-t' '/data/local/tmp/old.apk'");
+  EXPECT_EQ(fleet_->model(s)["packages"]["dev.morvane.iptv"]["versionCode"], 4);
+}
+
 TEST_F(SimTvTest, SwitchToTcpEndToEnd) {
   auto host = tv({{"port", 41234}, {"tcpip", {{"delay", 1.0}}}});
   start();
