@@ -1,0 +1,26 @@
+#!/bin/sh
+# Runs a command inside a private session bus with an unlocked gnome-keyring
+# on a private home folder, so no real item is ever touched.
+#   with_keyring.sh COMMAND...      the Secret Service is there
+#   with_keyring.sh --no-bus CMD... no session bus at all
+set -eu
+root=$(mktemp -d /tmp/tarsel-keyring-XXXXXX)
+trap 'rm -rf "$root"' EXIT INT TERM
+export HOME="$root/home" XDG_DATA_HOME="$root/home/.local/share" XDG_CONFIG_HOME="$root/home/.config"
+export XDG_CACHE_HOME="$root/home/.cache" XDG_RUNTIME_DIR="$root/run"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY
+export TARSEL_KEYRING_PASSWORD=tarsel-test
+if [ "${1:-}" = "--no-bus" ]; then
+  shift
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$root/no-such-bus"
+  status=0
+  "$@" || status=$?
+  exit $status
+fi
+status=0
+dbus-run-session -- sh -c '
+  printf %s "$TARSEL_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  exec "$@"' sh "$@" || status=$?
+exit $status
