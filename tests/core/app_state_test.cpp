@@ -4,23 +4,20 @@
 
 #include "core/app_state.h"
 #include "core/command_error.h"
+#include "support/scripted_adb_backend.h"
 #include "support/test_app.h"
 
 namespace tarsel {
 
 namespace {
 
-// The slot never looks inside the backend: a tracked stand-in shares
-// ownership under the backend's pointer type and counts its destruction.
-struct Tracker {
-  explicit Tracker(int* d) : destroyed(d) {}
-  ~Tracker() { ++*destroyed; }
+// A scripted backend that counts its destruction.
+struct TrackedBackend : testing::ScriptedAdbBackend {
+  explicit TrackedBackend(int* d) : destroyed(d) {}
+  ~TrackedBackend() override { ++*destroyed; }
   int* destroyed;
 };
-std::shared_ptr<AdbBackend> tracked_backend(int* destroyed) {
-  auto owner = std::make_shared<Tracker>(destroyed);
-  return std::shared_ptr<AdbBackend>(owner, reinterpret_cast<AdbBackend*>(owner.get()));
-}
+std::shared_ptr<AdbBackend> tracked_backend(int* destroyed) { return std::make_shared<TrackedBackend>(destroyed); }
 
 std::string accessor_error(const AppState& s) {
   try {
