@@ -125,6 +125,16 @@ TEST_F(SimTvTest, ShellPropsAndHangingCommand) {
   EXPECT_EQ(fleet_->unexpected(s), (std::vector<std::string>{"frobnicate --x"}));
 }
 
+TEST_F(SimTvTest, LinkDroppedMidStreamGivesThePartialOutputAsText) {
+  auto host = tv({{"drop", {"pm list packages"}}});
+  start();
+  const std::string s = host + ":5555";
+  adb_->adb_connect(host, 5555);
+  EXPECT_EQ(adb_->adb_shell_auto(s, "pm list packages"), "package:com.andr");  // adb reports no error
+  std::this_thread::sleep_for(1500ms);  // adb's server reconnects the TCP device by itself
+  EXPECT_EQ(adb_->adb_shell_auto(s, "echo back"), "back\n");
+}
+
 TEST_F(SimTvTest, ScreencapIsByteExact) {
   // Several megabytes holding NUL and CR LF: the pipe must pass them untouched.
   std::string png = "\x89PNG\r\n\x1a\n";
