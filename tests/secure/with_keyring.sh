@@ -5,7 +5,15 @@
 #   with_keyring.sh --no-bus CMD... no session bus at all
 set -eu
 root=$(mktemp -d /tmp/tarsel-keyring-XXXXXX)
-trap 'rm -rf "$root"' EXIT INT TERM
+# Stops the keyring daemons of this private home only (a replaced daemon
+# outlives its session bus), then removes the folder.
+cleanup() {
+  for pid in $(pgrep -x gnome-keyring-d 2>/dev/null); do
+    if { tr "\\0" "\\n" <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "HOME=$root/home"; then kill "$pid" 2>/dev/null || true; fi
+  done
+  rm -rf "$root"
+}
+trap cleanup EXIT INT TERM
 export HOME="$root/home" XDG_DATA_HOME="$root/home/.local/share" XDG_CONFIG_HOME="$root/home/.config"
 export XDG_CACHE_HOME="$root/home/.cache" XDG_RUNTIME_DIR="$root/run"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
