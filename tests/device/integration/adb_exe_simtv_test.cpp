@@ -131,8 +131,12 @@ TEST_F(SimTvTest, LinkDroppedMidStreamGivesThePartialOutputAsText) {
   const std::string s = host + ":5555";
   adb_->adb_connect(host, 5555);
   EXPECT_EQ(adb_->adb_shell_auto(s, "pm list packages"), "package:com.andr");  // adb reports no error
-  std::this_thread::sleep_for(1500ms);  // adb's server reconnects the TCP device by itself
-  EXPECT_EQ(adb_->adb_shell_auto(s, "echo back"), "back\n");
+  // adb's server reconnects the TCP device by itself; until then it is offline.
+  std::string back;
+  for (auto until = Clock::now() + 15s; back.empty() && Clock::now() < until;) {
+    if (failure_of([&] { back = adb_->adb_shell_auto(s, "echo back"); })) std::this_thread::sleep_for(300ms);
+  }
+  EXPECT_EQ(back, "back\n");
 }
 
 TEST_F(SimTvTest, ScreencapIsByteExact) {
