@@ -405,3 +405,23 @@ TEST(AdbExeFake, PairSendsTheCodeOnStdinOnly) {
 
 }  // namespace
 }  // namespace tarsel
+
+namespace tarsel {
+namespace {
+
+TEST(AdbExeFake, PairingThatNeverEndsIsBoundedAndKeepsTheCodeOut) {
+  FakeAdb fake;
+  fake.scenario({{"default", {{"read_stdin", true}, {"exec_sleep", 100}}}});
+  auto t0 = Clock::now();
+  auto err = failure_of([&] {
+    make_adb_exe_with_pair_deadline(fake.path(), 1s)->adb_pair("192.168.1.20", 37145, "918273");
+  });
+  EXPECT_LT(secs_since(t0), 2.0);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(*err, AdbError::timeout("pair", 1));
+  EXPECT_EQ(adb_error_display(*err).find("918273"), std::string::npos);
+  EXPECT_EQ(adb_error_outcome_code(*err), "timeout");
+}
+
+}  // namespace
+}  // namespace tarsel

@@ -20,9 +20,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kAdbDeadline = 30s;
-// Pairing has no deadline of its own in adb; a silent TV must not hold a
-// thread forever.
-constexpr auto kPairDeadline = 120s;
 
 std::string target_of(const std::string& host, std::uint16_t port) { return host + ":" + std::to_string(port); }
 
@@ -92,7 +89,8 @@ bool ip_literal(const std::string& host, std::uint16_t port, sockaddr_storage& a
 
 class AdbExe final : public AdbBackend {
  public:
-  explicit AdbExe(std::filesystem::path path) : path_(std::move(path)) {}
+  AdbExe(std::filesystem::path path, std::chrono::seconds pair_deadline)
+      : path_(std::move(path)), pair_deadline_(pair_deadline) {}
 
   std::vector<DeviceEntry> adb_devices() override {
     // The list comes from stdout alone: stderr carries adb's server status
@@ -138,7 +136,7 @@ class AdbExe final : public AdbBackend {
   std::optional<std::string> adb_pair(const std::string& host, std::uint16_t port, const std::string& code) override {
     AdbRunOptions opts;
     opts.stdin_data = code + "\n";
-    AdbOutput out = run_adb_with_timeout(path_, {"pair", target_of(host, port)}, kPairDeadline, "pair", opts);
+    AdbOutput out = run_adb_with_timeout(path_, {"pair", target_of(host, port)}, pair_deadline_, "pair", opts);
     std::string text = utf8_lossy(out.stdout_bytes);
     if (!contains(text, "Successfully paired")) throw_adb(AdbError::pair_failed());
     return pair_guid(text);
@@ -235,12 +233,18 @@ class AdbExe final : public AdbBackend {
   }
 
   std::filesystem::path path_;
+  std::chrono::seconds pair_deadline_;
 };
 
 }  // namespace
 
 std::shared_ptr<AdbBackend> make_adb_exe(std::filesystem::path adb_executable) {
-  return std::make_shared<AdbExe>(std::move(adb_executable));
+  return std::make_shared<AdbExe>(std::move(adb_executable), kAdbPairDeadline);
+}
+
+std::shared_ptr<AdbBackend> make_adb_exe_with_pair_deadline(std::filesystem::path adb_executable,
+                                                            std::chrono::seconds pair_deadline) {
+  return std::make_shared<AdbExe>(std::move(adb_executable), pair_deadline);
 }
 
 }  // namespace tarsel
