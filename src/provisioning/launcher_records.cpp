@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -107,6 +108,16 @@ void make_parent(const fs::path& path) {
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) throw LauncherRecordsError(io_text(ec.value()));
+}
+
+// The file-creation mask, read without changing it (umask(2) would change it
+// for every thread for a moment).
+mode_t process_umask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  return 022;
 }
 
 // Cross-process exclusion for writers, held with the in-process lock.
@@ -233,9 +244,7 @@ void save_launcher_records(const fs::path& path, const LauncherRecords& records)
   Fd fd(raw);
   try {
     // mkstemp makes the file 0600; the records file keeps the usual mode.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd.get(), 0666 & ~mask);
+    ::fchmod(fd.get(), 0666 & ~process_umask());
     write_all(fd.get(), bytes);
     if (::fsync(fd.get()) != 0) fail_io(errno);
     if (::rename(tmpl.c_str(), path.c_str()) != 0) fail_io(errno);

@@ -87,6 +87,11 @@ TEST(LauncherRecordsFile, StoreLookupRemove) {
   EXPECT_EQ(read(path).substr(0, other_before.size()), other_before);  // the other record unchanged
   EXPECT_EQ(lookup_launcher_record(path, "SER")->previous, "com.tv.other/.Home");
   EXPECT_EQ(read(path).back(), '}');
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);  // the usual mode, not the temporary file's 0600
 
   // Removing a key that has no record does not rewrite the file.
   struct stat before {};
