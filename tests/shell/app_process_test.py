@@ -55,6 +55,10 @@ def main():
         shutil.rmtree(home, ignore_errors=True)
         sys.exit(r.returncode)
     shutil.rmtree(home, ignore_errors=True)
+    # The page reads its sign-in from the Secret Service: give it an unlocked
+    # keyring, as a desktop session does (else a password prompt blocks).
+    subprocess.run("printf tarsel-test | gnome-keyring-daemon --unlock --components=secrets",
+                   shell=True, stdout=subprocess.DEVNULL, check=False)
 
     start = time.monotonic()
     app = subprocess.Popen([BINARY], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -106,8 +110,21 @@ def main():
     check(r.returncode == 101, f"no display exits 101 (got {r.returncode})")
     check("error while running Tarsel Installer: " in r.stderr, "start-up failure message")
 
+    stop_keyring()
     if failures:
         sys.exit(1)
+
+
+def stop_keyring():
+    """Stops the keyring daemon of this private home (by its pid)."""
+    home = os.environ["HOME"]
+    for pid in x("pgrep", "-x", "gnome-keyring-d").split():
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if f"HOME={home}".encode() in f.read().split(b"\0"):
+                    os.kill(int(pid), 15)
+        except OSError:
+            pass
 
 
 main()
