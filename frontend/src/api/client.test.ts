@@ -211,6 +211,23 @@ describe("time-outs", () => {
     expect(await result).toBe("TimeoutError");
   });
 
+  it("finishes a sign-out against a hanging logout after 5 s, storage already cleared", async () => {
+    vi.useFakeTimers();
+    const server = createMockServer();
+    const store = new FakeStore();
+    const session = new SessionManager(store, new AuthTransport(server.fetch));
+    await session.signIn(server.issue(), BASE);
+    server.fail("logout", { hang: true });
+    let done = false;
+    const out = session.signOut().then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(4_999);
+    expect(done).toBe(false);
+    expect(store.value).toBeNull();
+    await vi.advanceTimersByTimeAsync(1);
+    await out;
+    expect(done).toBe(true);
+  });
+
   it("gives up on a server that never answers, as out of reach", async () => {
     vi.useFakeTimers();
     const server = createMockServer();

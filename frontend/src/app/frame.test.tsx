@@ -238,5 +238,8 @@ describe("language and sign-out", () => {
     await signInShown();
     fireEvent.click(screen.getByRole("button", { name: id.devmode.menu }));
     expect(screen.getByRole("dialog", { name: id.devmode.title })).toBeTruthy();
+    // The open guide follows a language switch at once.
+    fireEvent.click(screen.getByRole("button", { name: id.common.language }));
+    expect(screen.getByRole("dialog", { name: en.devmode.title })).toBeTruthy();
   });
 });
