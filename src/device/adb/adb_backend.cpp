@@ -6,12 +6,6 @@ namespace tarsel {
 
 namespace {
 
-std::string_view skip_leading_ws(std::string_view s) {
-  auto words_start = utf8_trim(s);
-  // utf8_trim also trims the end; only the start matters for prefix tests.
-  return words_start.empty() ? words_start : s.substr(static_cast<std::size_t>(words_start.data() - s.data()));
-}
-
 bool acceptable_word(std::string_view w) {
   if (w.empty() || w.front() == '-') return false;
   for (char c : w) {
@@ -25,7 +19,7 @@ bool acceptable_word(std::string_view w) {
 }  // namespace
 
 std::uint64_t shell_timeout_for(std::string_view command) {
-  auto c = skip_leading_ws(command);
+  auto c = utf8_trim_start(command);
   if (c.starts_with("dumpsys")) return 45;
   if (c.starts_with("pm install") || c.starts_with("pm uninstall") || c.starts_with("pm trim-caches")) return 60;
   return 30;
@@ -35,7 +29,7 @@ std::string shell_label_for(std::string_view command) {
   std::string valid = is_valid_utf8(command) ? std::string(command) : utf8_lossy(command);
   auto words = utf8_split_ws(valid);
   if (words.empty() || !acceptable_word(words[0])) return "adb";
-  std::size_t extra = skip_leading_ws(valid).starts_with("input ") ? 1 : 2;
+  std::size_t extra = utf8_trim_start(valid).starts_with("input ") ? 1 : 2;
   std::string label(words[0]);
   for (std::size_t i = 1; i < words.size() && i <= extra; ++i) {
     if (!acceptable_word(words[i])) break;

@@ -43,6 +43,7 @@ char32_t decode_at(std::string_view s, std::size_t i, int& n) {
     return b;
   }
   n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+  if (i + n > s.size()) n = static_cast<int>(s.size() - i);  // never past the end, even on stray bytes
   char32_t c = b & (0xFF >> (n + 1));
   for (int k = 1; k < n && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   return c;
@@ -81,13 +82,19 @@ bool is_unicode_space(char32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::string_view utf8_trim(std::string_view text) {
+std::string_view utf8_trim_start(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     int n;
     if (!is_unicode_space(decode_at(text, begin, n))) break;
     begin += n;
   }
+  return text.substr(std::min(begin, text.size()));
+}
+
+std::string_view utf8_trim(std::string_view text) {
+  text = utf8_trim_start(text);
+  std::size_t begin = 0;
   std::size_t end = text.size();
   while (end > begin) {
     std::size_t start = end - 1;

@@ -16,6 +16,8 @@ bool is_valid_utf8(std::string_view bytes);
 bool is_unicode_space(char32_t c);
 // Trims Unicode white space at both ends (the text must be valid UTF-8).
 std::string_view utf8_trim(std::string_view text);
+// Trims Unicode white space at the start only.
+std::string_view utf8_trim_start(std::string_view text);
 // The first `max_chars` code points of valid UTF-8 text.
 std::string_view utf8_cut(std::string_view text, std::size_t max_chars);
 // Trimmed, then cut.

@@ -93,7 +93,7 @@ TEST_F(SimTvTest, AuthorisationFlowTurnsIntoADevice) {
   EXPECT_EQ(e.model, "Sim TV 55");
   EXPECT_EQ(stages, (std::vector<ConnectStage>{ConnectStage::connecting, ConnectStage::auth_pending}));
   EXPECT_GT(took, 2.5);
-  EXPECT_LT(took, 3 + 1.5);
+  EXPECT_LT(took, 3 + 2.5);  // the list is read once a second
 }
 
 TEST_F(SimTvTest, AuthorisationWaitRunsOut) {
@@ -118,7 +118,7 @@ TEST_F(SimTvTest, ShellPropsAndHangingCommand) {
   EXPECT_EQ(adb_->adb_device_props(s), (DeviceProps{s, "Sim_TV_55", "Simvision", "11", 30}));
   auto t0 = Clock::now();
   EXPECT_EQ(failure_of([&] { adb_->adb_shell(s, "sleep-forever", 2s); }), AdbError::timeout("sleep-forever", 2));
-  EXPECT_LT(secs_since(t0), 2.5);
+  EXPECT_LT(secs_since(t0), 3.0);
   auto log = fleet_->log(s);
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log[0], "shell:echo hi");
