@@ -133,6 +133,27 @@ describe("authenticated calls", () => {
     expect(sent.slice(2).every((r) => r.authorization === `Bearer ${session.current!.access_token}`)).toBe(true);
   });
 
+  it("lets a call that starts during a held refresh wait for it", async () => {
+    const server = createMockServer();
+    const { client, session } = await login(server);
+    server.unauthorizeOnce(session.current!.access_token!);
+    server.fail("refresh", { hold: true });
+    const first = client.rooms("p-1");
+    await vi.waitFor(() => expect(server.held()).toEqual(["refresh"]));
+    const oldToken = session.current!.access_token!;
+    const second = client.apps("p-1");
+    await new Promise((r) => setTimeout(r, 0));
+    // The second call waits for the refresh instead of sending the old token.
+    expect(server.requests("apps")).toHaveLength(0);
+    server.releaseHeld("refresh");
+    const [rooms, apps] = await Promise.all([first, second]);
+    expect(rooms.rooms).toHaveLength(2);
+    expect(apps.apps).toHaveLength(1);
+    expect(server.requests("refresh")).toHaveLength(1);
+    expect(server.requests("apps")[0].authorization).toBe(`Bearer ${session.current!.access_token}`);
+    expect(session.current!.access_token).not.toBe(oldToken);
+  });
+
   it("treats a second 401 as a plain error without a second refresh", async () => {
     const server = createMockServer();
     const { client } = await login(server);
