@@ -35,7 +35,9 @@ A fleet file: {"tvs": [TV, ...]} where TV is an object with
   "accept_after": seconds   (reject mode: accept this long after the key arrives)
   "silent": true            accept TCP, never answer (adb lists it offline)
   "features": "cmd"         banner features; "" makes adb fall back to sync: push
-  "tcpip": {"reply": "...", "listen_port": 5555, "delay": 1.0, "never_listen": false}
+  "tcpip": {"reply": "...", "listen_port": 5555, "delay": 1.0, "never_listen": false,
+            "auth": "reject", "accept_after": 2}   auth on the new port (as a TV that
+                            asks again for the classic TCP link), else the TV's own
   "hang": [commands]        shell commands that never answer
   "drop": [commands]        shell commands after which the link drops mid-stream
   "model": {...}            see DEFAULT_MODEL
@@ -150,6 +152,7 @@ class Stream:
 class Connection:
     def __init__(self, tv, sock):
         self.tv, self.sock = tv, sock
+        self.port = sock.getsockname()[1]
         self.lock = threading.Lock()
         self.streams = {}
         self.next_id = 1
@@ -218,14 +221,14 @@ class Connection:
         tv = self.tv
         if cmd == A_CNXN:
             self.maxdata = a1
-            mode = tv.cfg.get("auth", "accept")
+            mode = tv.auth_mode(self)
             if mode == "none" or (mode == "reject" and tv.authorized):
                 self.go_online()
             else:
                 self.send(A_AUTH, AUTH_TOKEN, 0, os.urandom(20))
         elif cmd == A_AUTH:
             if a0 == AUTH_SIGNATURE:
-                if tv.cfg.get("auth", "accept") != "reject" or tv.authorized:
+                if tv.auth_mode(self) != "reject" or tv.authorized:
                     self.go_online()
                 else:
                     self.send(A_AUTH, AUTH_TOKEN, 0, os.urandom(20))
@@ -329,8 +332,17 @@ class TV:
         for c in list(self.conns):
             c.drop()
 
+    def on_tcpip_port(self, conn):
+        t = self.cfg.get("tcpip", {})
+        return "auth" in t and conn.port == int(t.get("listen_port", 5555)) and conn.port != self.port
+
+    def auth_mode(self, conn):
+        if self.on_tcpip_port(conn):
+            return self.cfg["tcpip"]["auth"]
+        return self.cfg.get("auth", "accept")
+
     def key_offered(self, conn):
-        delay = self.cfg.get("accept_after")
+        delay = self.cfg.get("tcpip", {}).get("accept_after") if self.on_tcpip_port(conn) else self.cfg.get("accept_after")
         if delay is not None:
             threading.Timer(float(delay), self.accept).start()
 

@@ -215,6 +215,20 @@ TEST_F(SimTvTest, SwitchToTcpEndToEnd) {
   EXPECT_NE(std::find(log.begin(), log.end(), "tcpip:5555"), log.end());
 }
 
+TEST_F(SimTvTest, SwitchToTcpWaitsForTheTvToTrustTheNewLink) {
+  auto host = tv({{"port", 41234}, {"tcpip", {{"delay", 0.5}, {"auth", "reject"}, {"accept_after", 2}}}});
+  start();
+  std::vector<ConnectStage> stages;
+  auto e = adb_->adb_switch_to_tcp(host, 41234, 10s, [&](ConnectStage s) { stages.push_back(s); });
+  EXPECT_EQ(e.serial, host + ":5555");
+  EXPECT_EQ(e.state, DeviceState::device);
+  ASSERT_GE(stages.size(), 4u);
+  EXPECT_EQ(stages[0], ConnectStage::tcpip);
+  EXPECT_EQ(stages[1], ConnectStage::port_wait);
+  EXPECT_EQ(stages.back(), ConnectStage::auth_pending);
+  for (std::size_t i = 2; i + 1 < stages.size(); ++i) EXPECT_EQ(stages[i], ConnectStage::connecting);
+}
+
 TEST_F(SimTvTest, SwitchToTcpFailsWhenThePortNeverOpens) {
   auto never = tv({{"port", 41234}, {"tcpip", {{"never_listen", true}}}});
   auto odd = tv({{"port", 41234}, {"tcpip", {{"reply", "error: no tcp\n"}}}});
