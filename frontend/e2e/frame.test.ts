@@ -86,6 +86,16 @@ describe("start and sign-in", () => {
     expect(bed.mock.requests("refresh")).toHaveLength(1);
   });
 
+  it("shows the sign-in form with the expired notice when the stored sign-in is refused", async () => {
+    const s = await app();
+    const tokens = storeSession(s, false);
+    bed.mock.revokeRefresh(tokens.refresh_token);
+    await s.page.goto(bed.pageUrl);
+    await s.page.getByRole("heading", { name: id.steps.login }).waitFor();
+    await s.page.getByText(id.session.expired).waitFor();
+    expect(s.backend.state.keychain).toBeNull();
+  });
+
   it("shows the offline card when the server drops the connection, and signs out from it", async () => {
     const s = await app();
     storeSession(s, false);
