@@ -57,7 +57,6 @@ WebKitWebContext* create_web_context(const WebOptions& options) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   webkit_web_context_set_sandbox_enabled(context, TRUE);
-  webkit_web_context_set_automation_allowed(context, options.automation ? TRUE : FALSE);
   register_asset_scheme(context, *options.assets, options.on_request);
   return context;
 }

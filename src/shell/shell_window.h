@@ -21,7 +21,6 @@ struct WebOptions {
   // Website data (local storage) and cache; ephemeral when either is empty.
   std::optional<std::filesystem::path> data_dir, cache_dir;
   bool developer_extras = false;
-  bool automation = false;
   std::function<void(const std::string&)> on_request;  // every asset request path
   std::function<void(const std::string&)> on_refused;   // every refused navigation URI
 };

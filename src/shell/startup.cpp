@@ -64,6 +64,7 @@ struct Running {
   ShellBuilder builder;
   WebKitWebContext* context = nullptr;
   Bridge* bridge = nullptr;
+  WebKitWebView* view = nullptr;
   GtkWidget* window = nullptr;
 };
 
@@ -73,6 +74,28 @@ void on_startup(GApplication* app, gpointer) {
 }
 
 void on_window_destroy(GtkWidget*, gpointer run) { static_cast<Running*>(run)->window = nullptr; }
+
+#ifdef TARSEL_WITH_AUTOMATION
+// Test builds only: WebKitWebDriver drives the one window. The product is
+// built without this (an automation session listens on a local port).
+void on_view_close(WebKitWebView*, gpointer run) {
+  if (auto* r = static_cast<Running*>(run); r->window) gtk_widget_destroy(r->window);
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer run) {
+  auto* r = static_cast<Running*>(run);
+  return r->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer run) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "tarsel-installer");
+  webkit_application_info_set_version(info, 0, 1, 8);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), run);
+}
+#endif
 
 void on_activate(GtkApplication* app, gpointer user_data) {
   auto* run = static_cast<Running*>(user_data);
@@ -88,8 +111,20 @@ void on_activate(GtkApplication* app, gpointer user_data) {
 #ifdef TARSEL_DEV_BUILD
   options.developer_extras = true;
 #endif
+  bool automated = false;
+#ifdef TARSEL_WITH_AUTOMATION
+  automated = true;
+#endif
   run->context = create_web_context(options);
-  WebKitWebView* view = create_web_view(run->context, *run->bridge, wc, options);
+#ifdef TARSEL_WITH_AUTOMATION
+  webkit_web_context_set_automation_allowed(run->context, TRUE);
+  g_signal_connect(run->context, "automation-started", G_CALLBACK(on_automation_started), run);
+#endif
+  WebKitWebView* view = create_web_view(run->context, *run->bridge, wc, options, automated);
+  run->view = view;
+#ifdef TARSEL_WITH_AUTOMATION
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), run);
+#endif
   run->window = create_main_window(app, view, wc);
   g_signal_connect(run->window, "destroy", G_CALLBACK(on_window_destroy), run);
   if (!run->builder.run_setup()) panic("error while running Tarsel Installer: setup failed");
