@@ -1,7 +1,8 @@
 // Test driver for the multicast DNS browser, run inside a network namespace:
 //   mdns_probe [--only IPV4] [--ms N] TYPE...
 // Browses the types for N ms (default 3000) and prints one JSON line per
-// resolved service, then {"interfaces": [...]} with the addresses used.
+// resolved or removed service, then {"interfaces": [...]} with the
+// addresses used.
 #include <arpa/inet.h>
 
 #include <chrono>
@@ -68,8 +69,13 @@ int main(int argc, char** argv) {
     for (auto& s : streams) {
       BrowseEvent ev;
       while (s->try_next(ev) == BrowseStream::Next::event) {
+        if (ev.kind == BrowseEventKind::service_removed) {
+          std::printf("%s\n", Json{{"event", "removed"}, {"name", ev.full_name}}.dump().c_str());
+          continue;
+        }
         if (ev.kind != BrowseEventKind::service_resolved) continue;
         Json j = Json::object();
+        j["event"] = "resolved";
         j["type"] = ev.service.service_type;
         j["name"] = ev.service.full_name;
         j["host"] = ev.service.host;
