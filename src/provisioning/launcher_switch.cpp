@@ -56,7 +56,8 @@ bool home_activity_is(AdbBackend& adb, const std::string& serial, std::string_vi
 
 std::vector<std::string> list_home_activities(AdbBackend& adb, const std::string& serial) {
   std::vector<std::string> out;
-  for (auto line : tvtext::split_lines(adb.adb_shell_auto(serial, std::string(launcher::kQueryHome)))) {
+  const std::string listing = adb.adb_shell_auto(serial, std::string(launcher::kQueryHome));
+  for (auto line : tvtext::split_lines(listing)) {
     auto t = tvtext::trim(line);
     if (t.empty() || tvtext::contains(t, "=") || t.starts_with(".") || !is_valid_component(t)) continue;
     out.emplace_back(t);
