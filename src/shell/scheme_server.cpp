@@ -60,7 +60,6 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", res->content_type.c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
   if (!res->csp.empty()) soup_message_headers_append(headers, "Content-Security-Policy", res->csp.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
