@@ -27,6 +27,14 @@ using namespace std::chrono_literals;
 constexpr std::uint16_t kMdnsPort = 5353;
 constexpr auto kPollStep = 50ms;
 constexpr auto kFollowUpGap = 1s;
+// Answers are untrusted: a flood of made-up names must not grow the cache
+// without bound during a browse. New names beyond this are ignored.
+constexpr std::size_t kMaxCachedNames = 1024;
+
+template <typename Map>
+bool has_room(const Map& m, const std::string& key) {
+  return m.size() < kMaxCachedNames || m.count(key) != 0;
+}
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -216,30 +224,33 @@ struct MdnsBrowser::Impl {
     std::string key = rec.name.key();
     if (const auto* p = std::get_if<PtrData>(&rec.data)) {
       if (rec.ttl == 0) {
-        ptr[key].erase(p->target.key());
-      } else {
-        ptr[key][p->target.key()] = p->target;
+        if (auto it = ptr.find(key); it != ptr.end()) it->second.erase(p->target.key());
+      } else if (has_room(ptr, key)) {
+        auto& instances = ptr[key];
+        if (has_room(instances, p->target.key())) instances[p->target.key()] = p->target;
       }
     } else if (const auto* s = std::get_if<SrvData>(&rec.data)) {
       if (rec.ttl == 0) {
         srv.erase(key);
-      } else {
+      } else if (has_room(srv, key)) {
         srv[key] = *s;
       }
     } else if (const auto* t = std::get_if<TxtData>(&rec.data)) {
-      txt[key] = t->entries;
+      if (has_room(txt, key)) txt[key] = t->entries;
     } else if (const auto* a = std::get_if<Ipv4>(&rec.data)) {
+      if (!has_room(addresses, key)) return;
       auto& v = addresses[key].v4;
       if (rec.ttl == 0) {
         std::erase(v, *a);
-      } else if (std::find(v.begin(), v.end(), *a) == v.end()) {
+      } else if (std::find(v.begin(), v.end(), *a) == v.end() && v.size() < 16) {
         v.push_back(*a);
       }
     } else if (const auto* a6 = std::get_if<Ipv6>(&rec.data)) {
+      if (!has_room(addresses, key)) return;
       auto& v = addresses[key].v6;
       if (rec.ttl == 0) {
         std::erase(v, *a6);
-      } else if (std::find(v.begin(), v.end(), *a6) == v.end()) {
+      } else if (std::find(v.begin(), v.end(), *a6) == v.end() && v.size() < 16) {
         v.push_back(*a6);
       }
     }
