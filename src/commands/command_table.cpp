@@ -1,7 +1,6 @@
 #include <array>
 
 #include "commands/handlers.h"
-#include "core/command_error.h"
 #include "core/command_table.h"
 
 namespace tarsel {
@@ -51,9 +50,5 @@ constexpr std::array<CommandSpec, 36> kTable = {{
 }  // namespace
 
 std::span<const CommandSpec> command_table() { return kTable; }
-
-namespace commands {
-void not_implemented(const CommandContext& ctx) { throw CommandError("not implemented yet: " + ctx.command()); }
-}  // namespace commands
 
 }  // namespace tarsel
