@@ -1,3 +1,4 @@
+import { randomUUID } from "node:crypto";
 import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { dictionaries } from "../src/i18n/texts";
@@ -116,6 +117,49 @@ describe("start and sign-in", () => {
     await s.page.getByText(id.session.notPersistent).waitFor();
     await s.page.getByRole("button", { name: id.session.dismiss }).click();
     expect(await s.page.getByText(id.session.notPersistent).count()).toBe(0);
+  });
+});
+
+describe("authenticated calls", () => {
+  it("refreshes once when two calls meet a 401 at once, and resends each with its own key", async () => {
+    const s = await app();
+    const tokens = storeSession(s);
+    await s.page.goto(bed.pageUrl);
+    await consoleHeading(s).waitFor();
+    bed.mock.log.length = 0;
+    // The server no longer takes the token the page still holds for fresh.
+    bed.mock.expireAccess(tokens.access_token);
+    bed.mock.fail("refresh", { hold: true });
+    const keys = [randomUUID(), randomUUID()];
+    const results = s.page.evaluate(async ([provisionKey, queueKey]) => {
+      type Client = {
+        provision(body: unknown, key: string): Promise<{ device: { id: string } }>;
+        queueApps(body: unknown, key: string): Promise<{ devices: unknown[] }>;
+      };
+      const { session, makeClient } = (window as unknown as { __tarselE2E: { session: { server: string }; makeClient(base: string): Client } }).__tarselE2E;
+      const client = makeClient(session.server);
+      const device = { serial: "192.168.1.7:5555", model: "BRAVIA", android_version: "11", app_version: "1.5.0" };
+      const [provisioned, queued] = await Promise.all([
+        client.provision({ property_id: "p-1", room_id: "r-101", install_id: crypto.randomUUID(), device, client: "tarsel-desktop 0.0.0" }, provisionKey),
+        client.queueApps({ property_id: "p-1", device_ids: ["dev-1"], packages: ["com.example.tv"], install_now: true }, queueKey),
+      ]);
+      return [provisioned.device.id, queued.devices.length] as const;
+    }, keys);
+    await expect.poll(() => bed.mock.held()).toEqual(["refresh"]);
+    await expect.poll(() => ["provision", "queueApps"].map((route) => bed.mock.requests(route).length)).toEqual([1, 1]);
+    bed.mock.releaseHeld("refresh");
+    const [deviceId, queuedCount] = await results;
+    expect(deviceId).toBeTruthy();
+    expect(queuedCount).toBe(1);
+    expect(bed.mock.requests("refresh").map((r) => r.body)).toEqual([{ refresh_token: tokens.refresh_token }]);
+    const renewed = JSON.parse(s.backend.state.keychain!).access_token;
+    expect(renewed).not.toBe(tokens.access_token);
+    for (const [route, key] of [["provision", keys[0]], ["queueApps", keys[1]]] as const) {
+      expect(bed.mock.requests(route).map((r) => [r.authorization, r.idempotencyKey])).toEqual([
+        [`Bearer ${tokens.access_token}`, key],
+        [`Bearer ${renewed}`, key],
+      ]);
+    }
   });
 });
 
