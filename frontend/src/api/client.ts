@@ -1,6 +1,6 @@
 import type { ReleaseRecord } from "../bridge/backend";
 import type { TokenAnswer } from "./auth";
-import { ApiError, readResult, send, sessionExpiredError, stripBase, type FetchLike } from "./request";
+import { ApiError, call, pageFetch, readResult, send, sessionExpiredError, stripBase, type FetchLike } from "./request";
 
 export type FreshAnswer = "ok" | "expired" | "offline";
 
@@ -76,14 +76,12 @@ export class InstallerApiClient {
   constructor(
     readonly baseAddress: string,
     private readonly hooks: SessionHooks,
-    private readonly fetchFn: FetchLike = (input, init) => globalThis.fetch(input, init),
+    private readonly fetchFn: FetchLike = pageFetch,
   ) {}
 
   async login(email: string, password: string): Promise<TokenAnswer> {
     const attempt = (body: Record<string, string>) =>
-      send(this.fetchFn, this.baseAddress, { method: "POST", path: "/staff/v1/auth/login", body }).then((reply) =>
-        readResult<TokenAnswer>(reply),
-      );
+      call<TokenAnswer>(this.fetchFn, this.baseAddress, { method: "POST", path: "/staff/v1/auth/login", body });
     try {
       return await attempt({ email, password, client: SIGN_IN_CLIENT });
     } catch (error) {

@@ -16,6 +16,9 @@ export const sessionExpiredError = () => new ApiError(401, "SESSION_EXPIRED", "S
 
 export type FetchLike = (input: string, init?: RequestInit) => Promise<Response>;
 
+/** The web view's own fetch, looked up at call time. */
+export const pageFetch: FetchLike = (input, init) => globalThis.fetch(input, init);
+
 /** A server that accepts the connection but never answers must not hang a caller forever. */
 export const REQUEST_TIMEOUT_MS = 60_000;
 
@@ -62,6 +65,11 @@ export async function send(fetchFn: FetchLike, base: string, options: RequestOpt
   } finally {
     clearTimeout(timer);
   }
+}
+
+/** Sends one request and turns its answer into the result. */
+export async function call<T>(fetchFn: FetchLike, base: string, options: RequestOptions): Promise<T> {
+  return readResult<T>(await send(fetchFn, base, options));
 }
 
 /** Turns a response into its value or an ApiError. */

@@ -17,14 +17,15 @@ interface WithSerial {
   serial?: unknown;
 }
 
+/** Runs one command with its event subscriptions; an entry without a handler subscribes to nothing. */
 async function withEvents<T>(
   listen: Listen,
-  subscriptions: Array<[string, (payload: unknown) => void]>,
+  subscriptions: Array<[string, ((payload: unknown) => void) | undefined]>,
   run: () => Promise<T>,
 ): Promise<T> {
   const unlistens: Unlisten[] = [];
   try {
-    for (const [event, handler] of subscriptions) unlistens.push(await listen(event, handler));
+    for (const [event, handler] of subscriptions) if (handler) unlistens.push(await listen(event, handler));
   } catch (error) {
     for (const unlisten of unlistens) unlisten();
     throw error;
@@ -38,20 +39,19 @@ async function withEvents<T>(
 
 export function createBackendBridge(invoke: Invoke = shellInvoke, listen: Listen = shellListen, tracker: OperationTracker = operationTracker) {
   const withProgress = <T,>(target: string, onProgress: Callback | undefined, run: () => Promise<T>) =>
-    onProgress
-      ? withEvents(
-          listen,
-          [
-            [
-              "device://connect-progress",
-              (payload) => {
-                if ((payload as { target?: unknown } | null)?.target === target) onProgress(payload);
-              },
-            ],
-          ],
-          run,
-        )
-      : run();
+    withEvents(
+      listen,
+      [
+        [
+          "device://connect-progress",
+          onProgress &&
+            ((payload) => {
+              if ((payload as { target?: unknown } | null)?.target === target) onProgress(payload);
+            }),
+        ],
+      ],
+      run,
+    );
 
   const bridge = {
     platformInfo: () => invoke<any>("platform_info"),
@@ -84,23 +84,25 @@ export function createBackendBridge(invoke: Invoke = shellInvoke, listen: Listen
         withEvents(
           listen,
           [
-            ["provision://step", (payload) => onStep(payload)],
-            ...(onProgress ? [["provision://progress", (payload: unknown) => onProgress(payload)] as [string, (p: unknown) => void]] : []),
+            ["provision://step", onStep],
+            ["provision://progress", onProgress],
           ],
           () => invoke<any>("provision_batch", { jobs, concurrency }),
         ),
       ),
     openSettings: (serial: string) => invoke<any>("device_open_settings", { serial }),
     retryDeviceOwner: (serial: string, onStep: Callback, onProgress?: Callback) => {
-      const mine = (cb: Callback) => (payload: unknown) => {
-        if ((payload as WithSerial | null)?.serial === serial) cb(payload);
-      };
+      const mine = (cb: Callback | undefined) =>
+        cb &&
+        ((payload: unknown) => {
+          if ((payload as WithSerial | null)?.serial === serial) cb(payload);
+        });
       return tracker.track(() =>
         withEvents(
           listen,
           [
             ["provision://step", mine(onStep)],
-            ...(onProgress ? [["provision://progress", mine(onProgress)] as [string, (p: unknown) => void]] : []),
+            ["provision://progress", mine(onProgress)],
           ],
           () => invoke<any>("device_owner_retry", { serial }),
         ),

@@ -17,10 +17,23 @@ export type SessionEvent = { type: "store_failed" } | { type: "expired" };
 
 type Transport = Pick<AuthTransport, "refresh" | "logout">;
 
+/** One run at a time; callers meanwhile share it. Only the run still held may let go of itself. */
+class SingleFlight<T> {
+  current: Promise<T> | null = null;
+
+  start(task: () => Promise<T>): Promise<T> {
+    const run = task().finally(() => {
+      if (this.current === run) this.current = null;
+    });
+    this.current = run;
+    return run;
+  }
+}
+
 export class SessionManager {
   private session: SessionRecord | null = null;
-  private inflight: Promise<FreshAnswer> | null = null;
-  private restoring: Promise<RestoreAnswer> | null = null;
+  private readonly inflight = new SingleFlight<FreshAnswer>();
+  private readonly restoring = new SingleFlight<RestoreAnswer>();
   private generation = 0;
   private listeners = new Set<(event: SessionEvent) => void>();
 
@@ -56,47 +69,42 @@ export class SessionManager {
 
   async signIn(answer: TokenAnswer, server: string): Promise<void> {
     this.generation += 1;
-    this.inflight = null;
+    this.inflight.current = null;
     this.session = this.makeSession(answer, server);
     await this.persist(this.session);
   }
 
   restore(): Promise<RestoreAnswer> {
-    if (this.restoring) return this.restoring;
-    const run = this.runRestore().finally(() => {
-      if (this.restoring === run) this.restoring = null;
-    });
-    this.restoring = run;
-    return run;
+    return this.restoring.current ?? this.restoring.start(() => this.runRestore());
   }
 
   async ensureFresh(): Promise<FreshAnswer> {
     if (!this.session) return "expired";
-    if (this.inflight) return this.inflight;
+    if (this.inflight.current) return this.inflight.current;
     if (this.isFresh(this.session)) return "ok";
     return this.refresh();
   }
 
   refresh(tokenSent?: string | null): Promise<FreshAnswer> {
-    if (this.inflight) return this.inflight;
+    if (this.inflight.current) return this.inflight.current;
     const session = this.session;
     if (!session) return Promise.resolve("expired");
     if (tokenSent && tokenSent !== session.access_token && this.isFresh(session)) return Promise.resolve("ok");
-    const run = this.runRefresh(session).finally(() => {
-      // Only the refresh that is still the one in progress may stop being it.
-      if (this.inflight === run) this.inflight = null;
-    });
-    this.inflight = run;
-    return run;
+    return this.inflight.start(() => this.runRefresh(session));
   }
 
   async signOut(): Promise<void> {
     const previous = this.session;
     this.forget();
-    await this.store.clear().catch(() => undefined);
+    await this.clearStore();
     if (previous?.refresh_token) {
       await this.transport.logout(previous.server, previous.refresh_token).catch(() => undefined);
     }
+  }
+
+  /** A failed clear is ignored everywhere. */
+  private clearStore(): Promise<void> {
+    return this.store.clear().catch(() => undefined);
   }
 
   private emit(event: SessionEvent): void {
@@ -106,12 +114,12 @@ export class SessionManager {
   private forget(): void {
     this.generation += 1;
     this.session = null;
-    this.inflight = null;
+    this.inflight.current = null;
   }
 
   private async expire(): Promise<void> {
     this.forget();
-    await this.store.clear().catch(() => undefined);
+    await this.clearStore();
     this.emit({ type: "expired" });
   }
 
@@ -163,19 +171,19 @@ export class SessionManager {
     try {
       text = await this.store.get();
     } catch {
-      await this.store.clear().catch(() => undefined);
+      await this.clearStore();
       return "read_failed";
     }
     const record = text === null ? null : parseRecord(text, this.prefix);
     if (!record) {
-      if (text !== null) await this.store.clear().catch(() => undefined);
+      if (text !== null) await this.clearStore();
       return "none";
     }
     this.session = record;
     if (this.isFresh(record)) return "ok";
     if (!this.hasLiveRefresh(record)) {
       this.forget();
-      await this.store.clear().catch(() => undefined);
+      await this.clearStore();
       return "expired";
     }
     return this.refresh();
