@@ -17,6 +17,7 @@
 #include "shell/bridge.h"
 #include "shell/main_queue.h"
 #include "shell/shell_window.h"
+#include "shell/window_icon.h"
 
 namespace tarsel::shell {
 
@@ -212,6 +213,9 @@ void run_application(int argc, char** argv, const std::function<AppConfig()>& co
   if (run->config.windows.empty()) panic("error while running Tarsel Installer: no window configured");
 
   if (!gtk_init_check(&argc, &argv)) panic("error while running Tarsel Installer: cannot open the display");
+  GdkPixbuf* icon = window_icon_pixbuf();
+  gtk_window_set_default_icon(icon);
+  g_object_unref(icon);
 
   const std::string id(run->config.identifier);
   GtkApplication* app = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);

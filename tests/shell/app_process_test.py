@@ -6,11 +6,11 @@ usage: app_process_test.py TARSEL_INSTALLER ARTIFACT_DIR
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
+
+import private_session
 
 BINARY, ARTIFACTS = sys.argv[1], sys.argv[2]
 TITLE = "Tarsel Installer"
@@ -45,20 +45,7 @@ def window_ids():
 
 
 def main():
-    home = tempfile.mkdtemp(prefix="tarsel-app-")
-    env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
-               XDG_CONFIG_HOME=home + "/config", NO_AT_BRIDGE="1")
-    if os.environ.get("TARSEL_IN_SESSION") != "1":
-        # Re-run this script inside its own session bus with private folders.
-        env["TARSEL_IN_SESSION"] = "1"
-        r = subprocess.run(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
-        shutil.rmtree(home, ignore_errors=True)
-        sys.exit(r.returncode)
-    shutil.rmtree(home, ignore_errors=True)
-    # The page reads its sign-in from the Secret Service: give it an unlocked
-    # keyring, as a desktop session does (else a password prompt blocks).
-    subprocess.run("printf tarsel-test | gnome-keyring-daemon --unlock --components=secrets",
-                   shell=True, stdout=subprocess.DEVNULL, check=False)
+    private_session.enter("tarsel-app-")
 
     start = time.monotonic()
     app = subprocess.Popen([BINARY], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -77,6 +64,8 @@ def main():
     check("maximum size" not in hints, "no maximum size")
     check(f'"{TITLE}"' in x("xprop", "-id", wid, "WM_NAME"), "title")
     check('"tarsel-installer"' in x("xprop", "-id", wid, "WM_CLASS"), "program name in WM_CLASS")
+    check(re.search(r"Icon \(32 x 32\)|= 32, 32,", x("xprop", "-id", wid, "_NET_WM_ICON")) is not None,
+          "a 32x32 window icon")
     check(os.path.isdir(os.environ["XDG_DATA_HOME"] + "/dev.morvane.tarselinstaller"),
           "website data under the identifier's data folder")
 
@@ -110,21 +99,9 @@ def main():
     check(r.returncode == 101, f"no display exits 101 (got {r.returncode})")
     check("error while running Tarsel Installer: " in r.stderr, "start-up failure message")
 
-    stop_keyring()
+    private_session.stop_keyring()
     if failures:
         sys.exit(1)
-
-
-def stop_keyring():
-    """Stops the keyring daemon of this private home (by its pid)."""
-    home = os.environ["HOME"]
-    for pid in x("pgrep", "-x", "gnome-keyring-d").split():
-        try:
-            with open(f"/proc/{pid}/environ", "rb") as f:
-                if f"HOME={home}".encode() in f.read().split(b"\0"):
-                    os.kill(int(pid), 15)
-        except OSError:
-            pass
 
 
 main()

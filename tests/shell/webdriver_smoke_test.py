@@ -5,15 +5,14 @@ input of the page, types into it and reads the text back.
 usage: webdriver_smoke_test.py AUTOMATION_BINARY
 """
 import json
-import os
-import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.error
 import urllib.request
+
+import private_session
 
 BINARY = sys.argv[1]
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
@@ -41,15 +40,7 @@ class Driver:
 
 
 def main():
-    if os.environ.get("TARSEL_IN_SESSION") != "1":
-        home = tempfile.mkdtemp(prefix="tarsel-wd-")
-        env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
-                   XDG_CONFIG_HOME=home + "/config", TARSEL_IN_SESSION="1", NO_AT_BRIDGE="1")
-        r = subprocess.run(["dbus-run-session", "--", sys.executable] + sys.argv, env=env)
-        shutil.rmtree(home, ignore_errors=True)
-        sys.exit(r.returncode)
-    subprocess.run("printf tarsel-test | gnome-keyring-daemon --unlock --components=secrets",
-                   shell=True, stdout=subprocess.DEVNULL, check=False)
+    private_session.enter("tarsel-wd-")
 
     port = free_port()
     driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"],
@@ -96,15 +87,7 @@ def main():
             driver.wait(timeout=10)
         except subprocess.TimeoutExpired:
             driver.kill()
-        home = os.environ["HOME"]
-        for pid in subprocess.run(["pgrep", "-x", "gnome-keyring-d"], capture_output=True,
-                                  text=True).stdout.split():
-            try:
-                with open(f"/proc/{pid}/environ", "rb") as f:
-                    if f"HOME={home}".encode() in f.read().split(b"\0"):
-                        os.kill(int(pid), 15)
-            except OSError:
-                pass
+        private_session.stop_keyring()
     print("ok" if status == 0 else "FAIL")
     sys.exit(status)
 
