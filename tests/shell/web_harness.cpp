@@ -1,5 +1,6 @@
 #include "shell/web_harness.h"
 
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -14,14 +15,17 @@ namespace tarsel::testing {
 
 namespace {
 
-WebKitWebContext* shared_context() {
-  static WebKitWebContext* context = [] {
+// One web context per asset table, kept for the whole test run.
+WebKitWebContext* shared_context(const shell::AssetTable& assets) {
+  static std::map<const shell::AssetTable*, WebKitWebContext*> contexts;
+  WebKitWebContext*& context = contexts[&assets];
+  if (!context) {
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display for the web view tests");
     shell::WebOptions options;
-    options.assets = &shell::test_pages();
+    options.assets = &assets;
     options.on_request = [](const std::string& path) { WebHarness::requests().push_back(path); };
-    return shell::create_web_context(options);
-  }();
+    context = shell::create_web_context(options);
+  }
   return context;
 }
 
@@ -41,8 +45,8 @@ std::vector<std::string>& WebHarness::refused() {
   return v;
 }
 
-WebHarness::WebHarness(std::span<const CommandSpec> table) {
-  WebKitWebContext* context = shared_context();
+WebHarness::WebHarness(std::span<const CommandSpec> table, const shell::AssetTable* assets) {
+  WebKitWebContext* context = shared_context(assets ? *assets : shell::test_pages());
   requests().clear();
   refused().clear();
   // The bridge and its queue outlive the test: answers may still be queued.
@@ -59,8 +63,8 @@ WebHarness::WebHarness(std::span<const CommandSpec> table) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &loaded_);
   wc.content = "index.html";
   window = shell::create_main_window(nullptr, view, wc);
-  if (!wait_until([this] { return loaded_; })) throw std::runtime_error("the test page did not load");
-  if (!wait_until([this] { return run("return window.pageReady === true") == true; }))
+  if (!wait_until([this] { return loaded_; })) throw std::runtime_error("the page did not load");
+  if (!assets && !wait_until([this] { return run("return window.pageReady === true") == true; }))
     throw std::runtime_error("the test page's script did not run");
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/app_state.h"
 #include "core/dispatcher.h"
+#include "shell/asset_table.h"
 #include "shell/bridge.h"
 #include "shell/main_queue.h"
 #include "support/test_app.h"
@@ -20,7 +21,10 @@ namespace tarsel::testing {
 
 class WebHarness {
  public:
-  explicit WebHarness(std::span<const CommandSpec> table = command_table());
+  // Shows the test pages (and waits for their script), or the given assets'
+  // index.html (and waits for its load only).
+  explicit WebHarness(std::span<const CommandSpec> table = command_table(),
+                      const shell::AssetTable* assets = nullptr);
   ~WebHarness();
 
   // Loads a URI (or HTML with a base URI) and waits until the load finished.
