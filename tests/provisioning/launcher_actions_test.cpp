@@ -13,11 +13,6 @@
 namespace tarsel {
 namespace {
 
-namespace fs = std::filesystem;
-namespace L = launcher;
-using testing::s;
-using testing::ScriptedAdbBackend;
-
 Json outcome_json(const ActionOutcome& o) { return serialize_action_outcome(o); }
 
 struct ActionsFixture : ::testing::Test {

@@ -10,10 +10,6 @@
 namespace tarsel {
 namespace {
 
-using testing::ScriptedAdbBackend;
-using testing::s;
-namespace L = launcher;
-
 const std::vector<StepId> kAll = {StepId::props,  StepId::precheck, StepId::install, StepId::device_owner,
                                   StepId::grant, StepId::launch,   StepId::verify};
 const std::vector<StepId> kRetry = {StepId::precheck, StepId::device_owner, StepId::launch, StepId::verify};

@@ -13,12 +13,6 @@
 namespace tarsel {
 namespace {
 
-namespace fs = std::filesystem;
-namespace L = launcher;
-using testing::s;
-using testing::ScriptedAdbBackend;
-using testing::TestApp;
-
 const std::string kDigest = "3f0a9c1e5b7d2468ace13579bdf02468ace13579bdf02468ace13579bdf02468";
 
 struct Commands : ::testing::Test {

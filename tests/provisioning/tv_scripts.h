@@ -3,8 +3,8 @@
 // per serial, so each test changes only what its case is about.
 #include <string>
 
-#include "provisioning/launcher_constants.h"
 #include "support/scripted_adb_backend.h"
+#include "test_names.h"
 
 namespace tarsel::testing {
 
@@ -34,8 +34,6 @@ inline const std::string kResolveChooser =
     "android/com.android.internal.app.ResolverActivity\n";
 inline const std::string kInstallOk = "Performing Push Install\n/tmp/x.apk: 1 file pushed.\n\tpkg: /data/local/tmp/x.apk\nSuccess\n";
 
-inline std::string s(std::string_view v) { return std::string(v); }
-
 // A clean TV that provisions fully: no owner, one user, no accounts, the
 // launcher absent until the install, then installed with `code`.
 inline void script_clean_tv(ScriptedAdbBackend& tv, const std::string& serial, std::uint64_t code = 120) {
@@ -53,3 +51,7 @@ inline void script_clean_tv(ScriptedAdbBackend& tv, const std::string& serial, s
 }
 
 }  // namespace tarsel::testing
+
+namespace tarsel {
+using testing::ScriptedAdbBackend;
+}  // namespace tarsel

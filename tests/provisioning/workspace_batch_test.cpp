@@ -10,11 +10,6 @@
 namespace tarsel {
 namespace {
 
-namespace fs = std::filesystem;
-namespace L = launcher;
-using testing::s;
-using testing::ScriptedAdbBackend;
-
 struct WorkspaceBatch : ::testing::Test {
   testing::TestApp app;
   std::shared_ptr<ScriptedAdbBackend> tv = std::make_shared<ScriptedAdbBackend>();

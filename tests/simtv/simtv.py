@@ -49,6 +49,7 @@ import copy
 import hashlib
 import json
 import os
+import re
 import shlex
 import socket
 import struct
@@ -78,12 +79,26 @@ DEFAULT_MODEL = {
         "ro.build.version.release": "11",
         "ro.build.version.sdk": "30",
     },
-    # name -> {"versionCode": n, "versionName": s}
+    # name -> {"versionCode": n, "versionName": s, "enabled": 0 (default) | 1 | 2 | 3,
+    #          "granted": [permissions]}
     "packages": {"com.android.tv.settings": {"versionCode": 1, "versionName": "1.0"}},
     "device_owner": None,  # "pkg/.Receiver"
     "accounts": [],  # [{"type": "com.google", "name": "a@b"}]
     "users": [{"id": 0, "name": "Owner"}],
+    # The home the person chose; None = never chosen (the chooser when
+    # several home activities are present, else the only one).
     "home": "com.google.android.tvlauncher/.MainActivity",
+    # Home activities of the system image, present whatever is installed.
+    "home_activities": ["com.google.android.tvlauncher/.MainActivity"],
+    # Home activities that come with a package once it is installed.
+    "package_homes": {"dev.morvane.iptv": "dev.morvane.iptv/dev.morvane.iptv.app.MainActivity"},
+    "set_home": "accept",  # cmd package set-home-activity: "accept" | "refuse"
+    "role_home": "accept",  # cmd role add-role-holder android.app.role.HOME: "accept" | "refuse"
+    # The debug build's receiver of dev.morvane.iptv.debug.CLEAR_DEVICE_OWNER gives up the owner.
+    "clear_owner_broadcast": True,
+    "remove_admin": "allow",  # dpm remove-active-admin on the owner: "allow" | "refuse"
+    "launches": [],  # am start: {"component", "action", "category", "extras"}
+    "settings_app": True,  # an activity answers android.settings.SETTINGS
     "free_kb": 4000000,
     "settings": {"global": {}, "secure": {}, "system": {}},
     "screenshot_b64": None,  # or "screenshot_file": a path; else a generated PNG of screenshot_size bytes
@@ -501,6 +516,128 @@ class TV:
             del m["packages"][pkg]
         return "Success\n"
 
+    def home_candidates(self):
+        m = self.model
+        homes = [full_component(c) for c in m.get("home_activities", [])]
+        for pkg, comp in sorted(m.get("package_homes", {}).items()):
+            if pkg in m["packages"] and full_component(comp) not in homes:
+                homes.append(full_component(comp))
+        return homes
+
+    def resolved_home(self):
+        homes = self.home_candidates()
+        home = self.model.get("home")
+        if home and full_component(home) in homes:
+            return full_component(home)
+        return homes[0] if len(homes) == 1 else CHOOSER
+
+    def dumpsys_package(self, pkg):
+        p = self.model["packages"].get(pkg)
+        out = ("Activity Resolver Table:\n  Non-Data Actions:\n\nKey Set Manager:\n"
+               "  [%s]\n      Signing KeySets: 42\n\nPackages:\n" % pkg) if p else "Dexopt state:\n\n"
+        if not p:
+            return out
+        code, name = p["versionCode"], p["versionName"]
+        uid = 10000 + zlib.crc32(pkg.encode()) % 9000
+        return out + (
+            "  Package [%s] (%08x):\n"
+            "    userId=%d\n"
+            "    pkg=Package{%07x %s}\n"
+            "    codePath=/data/app/%s-1\n"
+            "    resourcePath=/data/app/%s-1\n"
+            "    versionCode=%s minSdk=21 targetSdk=30\n"
+            "    versionName=%s\n"
+            "    flags=[ HAS_CODE ALLOW_CLEAR_USER_DATA ALLOW_BACKUP ]\n"
+            "    timeStamp=2026-01-05 10:12:44\n"
+            "    installPermissionsFixed=true\n"
+            "    User 0: ceDataInode=40961 installed=true hidden=false suspended=false stopped=false "
+            "notLaunched=false enabled=%d instant=false virtual=false\n"
+            "      gids=[3003]\n" % (pkg, zlib.crc32(pkg.encode()), uid, zlib.adler32(pkg.encode()) & 0xFFFFFFF,
+                                    pkg, pkg, pkg, code, name, int(p.get("enabled", 0))))
+
+    def am_start(self, args):
+        """am start [-W] [-a ACTION] [-c CATEGORY] [-n COMPONENT] [--es KEY VALUE]..."""
+        m = self.model
+        rec = {"component": None, "action": None, "category": None, "extras": {}}
+        i = 0
+        while i < len(args):
+            a = args[i]
+            if a == "-W":
+                i += 1
+            elif a in ("-a", "-c", "-n") and i + 1 < len(args):
+                rec[{"-a": "action", "-c": "category", "-n": "component"}[a]] = args[i + 1]
+                i += 2
+            elif a == "--es" and i + 2 < len(args):
+                rec["extras"][args[i + 1]] = args[i + 2]
+                i += 3
+            else:
+                return "Error: Unknown option: %s\n" % a
+        wait = "-W" in args
+        m.setdefault("launches", []).append(rec)
+        desc = "act=%s" % rec["action"] if rec["action"] else ""
+        if rec["category"]:
+            desc += " cat=[%s]" % rec["category"]
+        comp = rec["component"] and full_component(rec["component"])
+        if comp:
+            desc += " cmp=%s" % short_component(comp)
+        if rec["extras"]:
+            desc += " (has extras)"
+        out = "Starting: Intent { %s }\n" % desc.strip()
+        if comp:
+            pkg = comp.split("/")[0]
+            homes = self.home_candidates()
+            known = pkg in m["packages"] and (rec["category"] != "android.intent.category.HOME" or comp in homes)
+            if not known:
+                return out + "Error type 3\nError: Activity class {%s} does not exist.\n" % comp
+            owner = m.get("device_owner") or ""
+            if rec["category"] == "android.intent.category.HOME" and owner.split("/")[0] == pkg:
+                m["home"] = comp  # the owner app keeps itself the persistent home
+            target = comp
+        elif rec["action"] == "android.settings.SETTINGS":
+            if not m.get("settings_app", True):
+                return out + ("Error: Activity not started, unable to resolve Intent { act=android.settings.SETTINGS "
+                              "flg=0x10000000 }\n")
+            target = "com.android.tv.settings/.MainSettings"
+        elif rec["category"] == "android.intent.category.HOME":
+            target = self.resolved_home()
+        else:
+            return out + "Error: Activity not started, unable to resolve Intent { %s flg=0x10000000 }\n" % desc.strip()
+        if not wait:
+            return out
+        return out + ("Status: ok\nLaunchState: COLD\nActivity: %s\nTotalTime: 812\nWaitTime: 815\nComplete\n"
+                      % short_component(target))
+
+    def am_broadcast(self, args):
+        m = self.model
+        action = args[args.index("-a") + 1] if "-a" in args[:-1] else None
+        comp = args[args.index("-n") + 1] if "-n" in args[:-1] else None
+        desc = "act=%s flg=0x400000" % action + (" cmp=%s" % short_component(full_component(comp)) if comp else "")
+        out = "Broadcasting: Intent { %s }\n" % desc
+        pkg = comp.split("/")[0] if comp else None
+        if comp and pkg not in m["packages"]:
+            return out + "Broadcast completed: result=0\n"
+        owner = m.get("device_owner") or ""
+        if (action == "dev.morvane.iptv.debug.CLEAR_DEVICE_OWNER" and pkg == "dev.morvane.iptv"
+                and owner.split("/")[0] == pkg and m.get("clear_owner_broadcast", True)):
+            m["device_owner"] = None
+            return out + "Broadcast completed: result=-1\n"
+        return out + "Broadcast completed: result=0\n"
+
+    def piped(self, command):
+        """`CMD | grep -E 'pattern' [| grep -E ...]`: CMD's output through the filters, as the TV's sh runs it."""
+        if " | " not in command:
+            return None
+        stages = command.split(" | ")
+        first = self.builtin(stages[0])
+        if first is None:
+            return None
+        out = first
+        for stage in stages[1:]:
+            out = grep_filter(out, stage)
+            if out is None:
+                return None
+        return out
+
     def answer(self, command):
         m = self.model
         with self.lock:
@@ -512,7 +649,9 @@ class TV:
                     best = prefix
             if best is not None:
                 return m["shell_prefix"][best]
-            out = self.builtin(command)
+            out = self.piped(command)
+            if out is None:
+                out = self.builtin(command)
             if out is None:
                 self.unexpected.append(command)
                 word = command.strip().split()[0] if command.strip() else ""
@@ -543,11 +682,8 @@ class TV:
             return "".join("package:%s\n" % p for p in names)
         if w[:2] == ["pm", "path"] and len(w) > 2:
             return "package:/data/app/%s/base.apk\n" % w[2] if w[2] in m["packages"] else ""
-        if w[:2] == ["dumpsys", "package"] and len(w) > 2 and not w[2].startswith("-"):
-            p = m["packages"].get(w[2])
-            if not p:
-                return ""
-            return "    versionCode=%s minSdk=21 targetSdk=30\n    versionName=%s\n" % (p["versionCode"], p["versionName"])
+        if w[:2] == ["dumpsys", "package"] and len(w) == 3 and not w[2].startswith("-"):
+            return self.dumpsys_package(w[2])
         if w[:2] == ["dumpsys", "account"]:
             out = "UserInfo{0}:\n  Accounts: %d\n" % len(m["accounts"])
             return out + "".join("    Account {type=%s}\n" % a["type"] for a in m["accounts"])
@@ -571,15 +707,55 @@ class TV:
             m["device_owner"] = comp
             return "Success: Device owner set to package %s\nActive admin set to component %s\n" % (
                 comp.split("/")[0], comp)
-        if w[:2] == ["dpm", "remove-active-admin"] and len(w) > 2:
-            if m.get("device_owner") == w[-1]:
+        if w[:2] == ["dpm", "remove-active-admin"] and len(w) == 3:
+            owner = m.get("device_owner")
+            if owner and full_component(owner) == full_component(w[2]):
+                if m.get("remove_admin", "allow") != "allow":
+                    return ("Exception occurred while executing 'remove-active-admin':\n"
+                            "java.lang.SecurityException: Attempt to remove non-test admin ComponentInfo{%s} 0\n"
+                            % full_component(w[2]))
                 m["device_owner"] = None
-            return "Success: Admin removed %s\n" % w[-1]
-        if w[:3] == ["cmd", "package", "resolve-activity"]:
-            return "priority=0 preferredOrder=0 match=0x108000 specificIndex=-1 isDefault=true\n%s\n" % m["home"]
-        if w[:3] == ["cmd", "package", "set-home-activity"] and len(w) > 3:
-            m["home"] = w[-1]
+            return "Success: Admin removed ComponentInfo{%s}\n" % full_component(w[2])
+        if w[:4] == ["cmd", "package", "resolve-activity", "--brief"] and is_home_intent(w[4:]):
+            home = self.resolved_home()
+            return "priority=0 preferredOrder=0 match=0x108000 specificIndex=-1 isDefault=%s\n%s\n" % (
+                "false" if home == CHOOSER else "true", short_component(home))
+        if w[:4] == ["cmd", "package", "query-activities", "--brief"] and is_home_intent(w[4:]):
+            homes = self.home_candidates()
+            out = "%d activities found:\n" % len(homes)
+            for i, comp in enumerate(homes):
+                out += ("  Activity #%d:\n    priority=0 preferredOrder=0 match=0x108000 specificIndex=-1 "
+                        "isDefault=%s\n    %s\n" % (i, "true" if comp == self.resolved_home() else "false",
+                                                    short_component(comp)))
+            return out
+        if w[:3] == ["cmd", "package", "set-home-activity"] and len(w) == 4:
+            comp = full_component(w[3])
+            if m.get("set_home", "accept") != "accept" or comp not in self.home_candidates():
+                return "Error: Failed to set default home.\n"
+            m["home"] = w[3]
             return "Success\n"
+        if w[:4] == ["cmd", "role", "add-role-holder", "android.app.role.HOME"] and len(w) == 5:
+            comps = [c for c in self.home_candidates() if c.split("/")[0] == w[4]]
+            if m.get("role_home", "accept") != "accept" or not comps:
+                return ("Exception occurred while executing 'add-role-holder':\n"
+                        "java.lang.RuntimeException: Failed to add role holder: %s\n" % w[4])
+            m["home"] = comps[0]
+            return ""
+        if w[:2] == ["pm", "grant"] and len(w) == 4:
+            p = m["packages"].get(w[2])
+            if p is None:
+                return ("Exception occurred while executing 'grant':\n"
+                        "java.lang.IllegalArgumentException: Unknown package: %s\n" % w[2])
+            p.setdefault("granted", [])
+            if w[3] not in p["granted"]:
+                p["granted"].append(w[3])
+            return ""
+        if w[:2] == ["am", "force-stop"] and len(w) == 3:
+            return ""
+        if w[:2] == ["am", "start"]:
+            return self.am_start(w[2:])
+        if w[:2] == ["am", "broadcast"]:
+            return self.am_broadcast(w[2:])
         if w[:3] == ["cmd", "package", "uninstall"] or w[:2] == ["pm", "uninstall"]:
             pkgs = [x for x in w[2:] if not x.startswith("-") and x != "uninstall"]
             return self.uninstall(pkgs[-1]) if pkgs else "Error: package name not specified\n"
@@ -609,6 +785,43 @@ class TV:
             return ("Filesystem     1K-blocks    Used Available Use%% Mounted on\n"
                     "/dev/block/dm-5  8000000 %7d %9d  50%% /data\n" % (8000000 - free, free))
         return None
+
+
+CHOOSER = "android/com.android.internal.app.ResolverActivity"
+HOME_INTENT = ["-a", "android.intent.action.MAIN", "-c", "android.intent.category.HOME"]
+
+
+def full_component(comp):
+    """pkg/.Act -> pkg/pkg.Act (ComponentName.unflattenFromString)."""
+    pkg, _, cls = comp.partition("/")
+    return "%s/%s%s" % (pkg, pkg if cls.startswith(".") else "", cls)
+
+
+def short_component(comp):
+    """pkg/pkg.Act -> pkg/.Act (ComponentName.flattenToShortString)."""
+    pkg, _, cls = comp.partition("/")
+    return "%s/%s" % (pkg, cls[len(pkg):] if cls.startswith(pkg + ".") else cls)
+
+
+def is_home_intent(words):
+    return words == HOME_INTENT
+
+
+def ere_to_python(pattern):
+    """grep -E bracket forms such as [[] and [{] as Python sees them."""
+    return re.sub(r"\[([\[\]{}()])\]", lambda mo: re.escape(mo.group(1)), pattern)
+
+
+def grep_filter(text, stage):
+    """Applies one `grep -E 'pattern'` pipeline stage; None when the stage is anything else."""
+    try:
+        w = shlex.split(stage)
+    except ValueError:
+        return None
+    if len(w) != 3 or w[:2] != ["grep", "-E"]:
+        return None
+    rx = re.compile(ere_to_python(w[2]))
+    return "".join(line for line in text.splitlines(True) if rx.search(line))
 
 
 class Fleet:

@@ -10,43 +10,23 @@
 #include <thread>
 
 #include "device/adb/adb_exe.h"
-#include "provisioning/launcher_constants.h"
+#include "../test_names.h"
 #include "simtv/sim_fleet.h"
-#include "support/test_app.h"
 
 namespace tarsel {
 namespace {
 
-namespace fs = std::filesystem;
-namespace L = launcher;
 using testing::AdbServerEnv;
 using testing::SimFleet;
 
 const std::string kApkDigest = "9b1f0c4e2a7d3568bce0a1f2d3c4b5a69788e7f6d5c4b3a2918f7e6d5c4b3a29";
 
-std::string s(std::string_view v) { return std::string(v); }
-
-std::string package_listing(int code) {
-  return "  Package [dev.morvane.iptv] (7c1d2e3):\n    versionCode=" + std::to_string(code) +
-         " minSdk=21 targetSdk=30\n    versionName=" + std::to_string(code / 100) + "." + std::to_string(code % 100 / 10) +
-         ".0\n    User 0: installed=true enabled=0\n";
-}
-
-// What the simulated TV does not model by itself: the launcher's own
-// commands, and the package listing's section header.
-Json tv_model(int listed_code, Json extra = Json::object()) {
-  Json m = {{"shell",
-             {{s(L::kGrantSecureSettings), ""},
-              {s(L::kForceStop), ""},
-              {s(L::kPackageListing), listed_code ? package_listing(listed_code) : ""},
-              {s(L::kOpenSettings), "Starting: Intent { act=android.settings.SETTINGS }\n"},
-              {s(L::kStartHome), "Starting: Intent { act=android.intent.action.MAIN cat=[android.intent.category.HOME] }\n"}}},
-            {"shell_prefix",
-             {{s(L::kLaunch),
-               "Starting: Intent { act=android.intent.action.MAIN cat=[android.intent.category.HOME] "
-               "cmp=dev.morvane.iptv/.app.MainActivity }\nStatus: ok\nComplete\n"}}}};
-  for (auto& [k, v] : extra.items()) m[k] = v;
-  return m;
+// A TV model with the launcher installed at `code`, over `model`.
+Json with_launcher(int code, Json model = Json::object()) {
+  model["packages"] = {{s(L::kPackage),
+                        {{"versionCode", code},
+                         {"versionName", std::to_string(code / 100) + "." + std::to_string(code % 100 / 10) + ".0"}}}};
+  return model;
 }
 
 std::string summary(const Json& result) {
@@ -117,16 +97,13 @@ class ProvisionSimTv : public ::testing::Test {
 };
 
 TEST_F(ProvisionSimTv, BatchOfTypicalTvs) {
-  const std::string launcher_home = "dev.morvane.iptv/.app.MainActivity";
-  // The launcher takes the home role once it runs as device owner; the
-  // simulated TV does not model that, so the clean TV's home is set ahead.
-  auto clean = tv(tv_model(120, {{"home", launcher_home}}));
-  auto account = tv(tv_model(120, {{"accounts", Json::array({{{"type", "com.google"}, {"name", "guest@gmail.com"}}})}}));
-  auto provisioned = tv(tv_model(120, {{"home", launcher_home},
-                                       {"device_owner", s(L::kAdminComponent)},
-                                       {"packages", {{"dev.morvane.iptv", {{"versionCode", 120}, {"versionName", "1.2.0"}}}}}}));
-  auto full = tv(tv_model(0, {{"free_kb", 0}}));
-  auto newer = tv(tv_model(130, {{"packages", {{"dev.morvane.iptv", {{"versionCode", 130}, {"versionName", "1.3.0"}}}}}}));
+  // The clean TV's home becomes the launcher only through the launch as
+  // device owner; the TV with an account keeps its own home.
+  auto clean = tv(Json::object());
+  auto account = tv({{"accounts", Json::array({{{"type", "com.google"}, {"name", "guest@gmail.com"}}})}});
+  auto provisioned = tv(with_launcher(120, {{"device_owner", s(L::kAdminComponent)}}));
+  auto full = tv({{"free_kb", 0}});
+  auto newer = tv(with_launcher(130));
   start();
 
   Answer a = batch(Json::array({job(clean), job(account), job(provisioned), job(full), job(newer)}), 4);
@@ -155,7 +132,13 @@ TEST_F(ProvisionSimTv, BatchOfTypicalTvs) {
                       "shell:" + s(L::kLaunch) +
                           " --es iptv.activation_code K7P2QX --es iptv.install_id inst-0001-abcdef01"),
             log.end());
-  EXPECT_EQ(fleet_->model(clean)["device_owner"], s(L::kAdminComponent));
+  Json clean_tv = fleet_->model(clean);
+  EXPECT_EQ(clean_tv["device_owner"], s(L::kAdminComponent));
+  EXPECT_EQ(clean_tv["home"], s(L::kHomeComponent));
+  EXPECT_EQ(clean_tv["packages"][s(L::kPackage)]["versionCode"], 120);
+  EXPECT_EQ(clean_tv["packages"][s(L::kPackage)]["granted"], Json::array({"android.permission.WRITE_SECURE_SETTINGS"}));
+  EXPECT_EQ(fleet_->model(account)["home"], "com.google.android.tvlauncher/.MainActivity");
+  EXPECT_EQ(fleet_->model(newer)["packages"][s(L::kPackage)]["versionCode"], 130);
   for (const auto& t : {clean, account, provisioned, full, newer}) EXPECT_TRUE(fleet_->unexpected(t).empty()) << t;
   // The activation code never shows in what the front end receives.
   EXPECT_EQ(a.value.dump().find("K7P2QX"), std::string::npos);
@@ -182,19 +165,28 @@ TEST_F(ProvisionSimTv, BatchOfTypicalTvs) {
   fleet_->set(account, "accounts", Json::array());
   Answer r = app_.call("device_owner_retry", {{"serial", account}});
   ASSERT_TRUE(r.ok) << r.value;
-  EXPECT_EQ(summary(r.value), "precheck:ok device_owner:ok launch:ok verify:warn:home_not_set");
+  EXPECT_EQ(summary(r.value), "precheck:ok device_owner:ok launch:ok verify:ok");
   EXPECT_TRUE(r.value["ok"].get<bool>());
   EXPECT_EQ(fleet_->model(account)["device_owner"], s(L::kAdminComponent));
   log = fleet_->log(account);
   EXPECT_EQ(log.back(), "shell:" + s(L::kResolveHome));
   EXPECT_NE(std::find(log.begin(), log.end(), "shell:" + s(L::kLaunch)), log.end());  // without extras
+  Json launches = fleet_->model(account)["launches"];
+  ASSERT_EQ(launches.size(), 2u);
+  EXPECT_EQ(launches[0]["extras"].size(), 2u);  // the batch's launch
+  EXPECT_TRUE(launches[1]["extras"].empty()) << launches;
+  EXPECT_EQ(launches[1]["component"], s(L::kHomeComponent));
 
   EXPECT_EQ(app_.call("device_open_settings", {{"serial", clean}}).value.dump(),
             R"({"serial":")" + clean + R"(","status":"ok"})");
+  fleet_->set(clean, "settings_app", false);
+  EXPECT_EQ(app_.call("device_open_settings", {{"serial", clean}}).value.dump(),
+            R"({"serial":")" + clean + R"(","status":"fail","code":"settings_unavailable"})");
+  for (const auto& t : {clean, account}) EXPECT_TRUE(fleet_->unexpected(t).empty()) << t;
 }
 
 TEST_F(ProvisionSimTv, TvThatGoesOfflineMidRun) {
-  auto t = tv(tv_model(120), {{"drop", Json::array({s(L::kGrantSecureSettings)})}});
+  auto t = tv(Json::object(), {{"drop", Json::array({s(L::kGrantSecureSettings)})}});
   start();
   Answer a = batch(Json::array({job(t)}), 1);
   ASSERT_TRUE(a.ok) << a.value;
@@ -207,10 +199,11 @@ TEST_F(ProvisionSimTv, TvThatGoesOfflineMidRun) {
   EXPECT_EQ(steps[first_bad]["code"], "offline") << summary(a.value[0]);
   for (std::size_t i = first_bad + 1; i < steps.size(); ++i) EXPECT_EQ(steps[i]["status"], "skipped");
   EXPECT_FALSE(a.value[0]["ok"].get<bool>());
+  EXPECT_TRUE(fleet_->unexpected(t).empty());
 }
 
 TEST_F(ProvisionSimTv, DeviceOwnerCommandThatNeverAnswers) {
-  auto t = tv(tv_model(120), {{"hang", Json::array({s(L::kSetDeviceOwner)})}});
+  auto t = tv(Json::object(), {{"hang", Json::array({s(L::kSetDeviceOwner)})}});
   start();
   Answer a = app_.call("device_owner_retry", {{"serial", t}});
   ASSERT_TRUE(a.ok) << a.value;
@@ -219,11 +212,12 @@ TEST_F(ProvisionSimTv, DeviceOwnerCommandThatNeverAnswers) {
   EXPECT_EQ(owner["command"], "dpm set-device-owner");
   EXPECT_EQ(owner["timeout_secs"], 30);
   EXPECT_FALSE(a.value["ok"].get<bool>());
+  EXPECT_TRUE(fleet_->unexpected(t).empty());
 }
 
 TEST_F(ProvisionSimTv, HeadlessBatchOfEightAtConcurrencyFour) {
   std::vector<std::string> serials;
-  for (int i = 0; i < 8; ++i) serials.push_back(tv(tv_model(120, {{"home", "dev.morvane.iptv/.app.MainActivity"}})));
+  for (int i = 0; i < 8; ++i) serials.push_back(tv(Json::object()));
   start();
   fs::path apk = xdg_cache_ / "dev.morvane.tarselinstaller" / "apk" / (kApkDigest + ".apk");
   fs::create_directories(apk.parent_path());
@@ -264,6 +258,7 @@ TEST_F(ProvisionSimTv, HeadlessBatchOfEightAtConcurrencyFour) {
   }
   EXPECT_LE(max_in_flight, 4u);
   EXPECT_GE(max_in_flight, 2u);
+  for (const auto& sr : serials) EXPECT_TRUE(fleet_->unexpected(sr).empty()) << sr;
 }
 
 TEST_F(ProvisionSimTv, LauncherSwitchKeepsAndRestoresTheHome) {
@@ -272,9 +267,9 @@ TEST_F(ProvisionSimTv, LauncherSwitchKeepsAndRestoresTheHome) {
     return Json{{"ro.serialno", serialno}, {"ro.product.model", "Sim_TV_55"}, {"ro.product.manufacturer", "Simvision"},
                 {"ro.build.version.release", "11"}, {"ro.build.version.sdk", "30"}};
   };
-  auto a = tv(tv_model(120, {{"props", props("HWA")}}));
-  auto b = tv(tv_model(120, {{"props", props("HWB")}}));
-  auto c = tv(tv_model(120, {{"props", props("HWC")}}));
+  auto a = tv({{"props", props("HWA")}});  // the launcher comes with the install below
+  auto b = tv(with_launcher(120, {{"props", props("HWB")}}));
+  auto c = tv(with_launcher(120, {{"props", props("HWC")}}));
   start();
   auto cat = [](const fs::path& p) { return testing::run_capture("/bin/cat", {p.string()}); };
 
@@ -319,6 +314,81 @@ TEST_F(ProvisionSimTv, LauncherSwitchKeepsAndRestoresTheHome) {
   std::string text = cat(records_file());
   for (auto key : {"HWA", "HWB", "HWC"}) EXPECT_NE(text.find(std::string("\"") + key + "\""), std::string::npos) << text;
   for (const auto& t : {a, b, c}) EXPECT_TRUE(fleet_->unexpected(t).empty()) << t;
+}
+
+TEST_F(ProvisionSimTv, LauncherOnWhereTheHomeIsSetOtherwise) {
+  const std::string own_home = "com.google.android.tvlauncher/.MainActivity";
+  struct Case {
+    const char* what;
+    Json model;
+    std::string want;  // status[:code]
+    std::string home;  // the TV's home afterwards
+  } cases[] = {
+      {"set-home refused, the home role taken", {{"set_home", "refuse"}}, "ok",
+       "dev.morvane.iptv/dev.morvane.iptv.app.MainActivity"},
+      {"set-home and the role refused", {{"set_home", "refuse"}, {"role_home", "refuse"}}, "warn:home_not_set", own_home},
+      {"no home chosen yet: the chooser", {{"home", nullptr}}, "ok", s(L::kHomeComponent)},
+  };
+  std::vector<std::string> serials;
+  int n = 0;
+  for (const auto& c : cases) {
+    Json model = with_launcher(120, c.model);
+    model["props"] = {{"ro.serialno", "HWS" + std::to_string(n++)}};
+    serials.push_back(tv(model));
+  }
+  start();
+  for (std::size_t i = 0; i < serials.size(); ++i) {
+    const auto& c = cases[i];
+    Answer a = app_.call("launcher_set", {{"serial", serials[i]}, {"on", true}});
+    ASSERT_TRUE(a.ok) << c.what << a.value;
+    std::string got = a.value["status"].get<std::string>();
+    if (a.value.contains("code")) got += ":" + a.value["code"].get<std::string>();
+    EXPECT_EQ(got, c.want) << c.what << a.value;
+    EXPECT_EQ(fleet_->model(serials[i])["home"], c.home) << c.what;
+    EXPECT_TRUE(fleet_->unexpected(serials[i]).empty()) << c.what;
+  }
+  auto log = fleet_->log(serials[0]);
+  EXPECT_NE(std::find(log.begin(), log.end(), "shell:" + s(L::kAddHomeRolePrefix) + s(L::kPackage)), log.end());
+  // With the chooser on screen, the home to restore later is the TV's other one.
+  log = fleet_->log(serials[2]);
+  EXPECT_NE(std::find(log.begin(), log.end(), "shell:" + s(L::kQueryHome)), log.end());
+  std::ifstream in(app_.folders.root() / "data" / "launcher-records.json");
+  std::string records((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(records.find(R"("HWS2": {)"), std::string::npos) << records;
+  EXPECT_NE(records.find(own_home), std::string::npos) << records;
+}
+
+TEST_F(ProvisionSimTv, UninstallGivesUpTheOwnerFirst) {
+  // A debug build gives up the owner on the broadcast; a release build keeps
+  // it and its admin cannot be removed, so the launcher stays.
+  auto debug = tv(with_launcher(120, {{"device_owner", s(L::kAdminComponent)}}));
+  auto release = tv(with_launcher(
+      120, {{"device_owner", s(L::kAdminComponent)}, {"clear_owner_broadcast", false}, {"remove_admin", "refuse"}}));
+  auto absent = tv(Json::object());
+  start();
+  auto call = [&](const std::string& command, Json args) {
+    Answer a = app_.call(command, args);
+    EXPECT_TRUE(a.ok) << a.value;
+    return a.value["status"].get<std::string>() + (a.value.contains("code") ? ":" + a.value["code"].get<std::string>() : "");
+  };
+  EXPECT_EQ(call("launcher_set", {{"serial", debug}, {"on", false}}), "fail:device_owner_pins_home");
+  EXPECT_EQ(call("app_uninstall", {{"serial", debug}}), "ok");
+  Json m = fleet_->model(debug);
+  EXPECT_TRUE(m["device_owner"].is_null());
+  EXPECT_FALSE(m["packages"].contains(s(L::kPackage)));
+  auto log = fleet_->log(debug);
+  EXPECT_EQ(std::find(log.begin(), log.end(), "shell:" + s(L::kRemoveAdmin)), log.end());
+
+  EXPECT_EQ(call("app_uninstall", {{"serial", release}}), "fail:device_owner_locked");
+  m = fleet_->model(release);
+  EXPECT_EQ(m["device_owner"], s(L::kAdminComponent));
+  EXPECT_TRUE(m["packages"].contains(s(L::kPackage)));
+  log = fleet_->log(release);
+  EXPECT_NE(std::find(log.begin(), log.end(), "shell:" + s(L::kClearOwnerBroadcast)), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "shell:" + s(L::kRemoveAdmin)), log.end());
+
+  EXPECT_EQ(call("app_uninstall", {{"serial", absent}}), "fail:not_installed");
+  for (const auto& t : {debug, release, absent}) EXPECT_TRUE(fleet_->unexpected(t).empty()) << t;
 }
 
 }  // namespace
