@@ -11,28 +11,17 @@
 
 #include "device/adb/adb_exe.h"
 #include "device/adb/adb_runner.h"
-#include "simtv/sim_fleet.h"
+#include "simtv/sim_test.h"
 #include "support/test_app.h"
 
 namespace tarsel {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using testing::Clock;
+using testing::failure_of;
 using testing::FakeAdb;
-
-double secs_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// The error an operation throws, or nullopt when it succeeded.
-template <typename F>
-std::optional<AdbError> failure_of(F&& f) {
-  try {
-    f();
-  } catch (const AdbFailure& e) {
-    return e.error();
-  }
-  return std::nullopt;
-}
+using testing::secs_since;
 
 std::vector<std::string> argv_of(const Json& call) { return call["argv"].get<std::vector<std::string>>(); }
 

@@ -4,19 +4,10 @@
 
 #include "core/command_error.h"
 #include "device/downloads/apk_fetch.h"
-#include "downloads/https_test_server.h"
-#include "support/test_app.h"
+#include "downloads/download_test_names.h"
 
 namespace tarsel {
 namespace {
-
-namespace fs = std::filesystem;
-using testing::HttpsTestServer;
-using testing::read_file;
-using testing::sha256_hex;
-using testing::TempDir;
-using testing::TestApp;
-using testing::write_file;
 
 TEST(VerifiedApkCache, PathRuleAndDigest) {
   TempDir root;

@@ -9,32 +9,16 @@
 #include "core/command_error.h"
 #include "device/adb/adb_exe.h"
 #include "device/platform_tools/extract.h"
-#include "downloads/https_test_server.h"
-#include "support/test_app.h"
+#include "downloads/download_test_names.h"
 
 namespace tarsel {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::corrupt_first_crc;
-using testing::HttpsTestServer;
-using testing::read_file;
-using testing::sha256_hex;
-using testing::TempDir;
-using testing::TestApp;
-using testing::write_file;
 using testing::write_zip;
 using testing::ZipEntry;
 
 const std::string kAdb = "#!/bin/sh\nexec /usr/bin/adb \"$@\"\n";
-
-std::vector<std::string> listing(const fs::path& dir) {
-  std::vector<std::string> names;
-  if (fs::exists(dir))
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t mode_of(const fs::path& p) {
   struct stat st {};

@@ -10,18 +10,10 @@
 #include <thread>
 
 #include "device/downloads/apk_error.h"
-#include "downloads/https_test_server.h"
-#include "support/test_app.h"
+#include "downloads/download_test_names.h"
 
 namespace tarsel {
 namespace {
-
-namespace fs = std::filesystem;
-using testing::HttpsTestServer;
-using testing::read_file;
-using testing::sha256_hex;
-using testing::TempDir;
-using testing::write_file;
 
 std::string pattern(std::size_t n, int seed) {
   std::string s(n, '\0');
@@ -32,15 +24,6 @@ std::string pattern(std::size_t n, int seed) {
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-// The files a download left in its folder, sorted by name.
-std::vector<std::string> listing(const fs::path& dir) {
-  std::vector<std::string> names;
-  if (fs::exists(dir))
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class VerifiedDownload : public ::testing::Test {

@@ -6,8 +6,8 @@ would to a TV on the LAN: CNXN, the AUTH exchange, and OPEN/OKAY/WRTE/CLSE
 streams for shell:, exec: (screencap, streamed `cmd package install`),
 reboot: and tcpip:. Behind the protocol each TV has a small scriptable model
 (properties, packages, device owner, accounts, users, home activity,
-storage, screenshot, received keys) answering the shell commands the
-installer sends, and changing as a TV would.
+storage, screenshot, received keys, launches, home activities) answering
+the shell commands the installer sends, and changing as a TV would.
 
 Start a fleet:
 

@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "device/adb/adb_exe.h"
-#include "simtv/sim_fleet.h"
+#include "simtv/sim_test.h"
 #include "support/test_app.h"
 
 namespace tarsel {
 namespace {
 
-using testing::AdbServerEnv;
 using testing::FakeAdb;
-using testing::SimFleet;
 using testing::TestApp;
 
 // (stage, target, waitSecs) of every event, checking its name.
@@ -27,23 +25,11 @@ std::vector<std::string> stages(const TestApp& app, const std::string& target, i
   return out;
 }
 
-class ConnectSimTv : public ::testing::Test {
+class ConnectSimTv : public testing::SimTvFixture {
  protected:
   ConnectSimTv() { app_.state.store_adb(make_adb_exe(testing::system_adb())); }
 
-  std::string tv(Json cfg = Json::object()) {
-    std::string host = testing::unique_loopback_host();
-    cfg["address"] = host + ":" + std::to_string(cfg.value("port", 5555));
-    cfg.erase("port");
-    tvs_.push_back(cfg);
-    return host;
-  }
-  void start() { fleet_ = std::make_unique<SimFleet>(Json{{"tvs", tvs_}}); }
-
-  AdbServerEnv env_;
   TestApp app_;
-  Json tvs_ = Json::array();
-  std::unique_ptr<SimFleet> fleet_;
 };
 
 TEST_F(ConnectSimTv, AuthorisedTvConnectsWithOneEvent) {

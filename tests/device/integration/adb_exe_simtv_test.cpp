@@ -9,47 +9,22 @@
 
 #include "device/adb/adb_exe.h"
 #include "device/adb/adb_runner.h"
-#include "simtv/sim_fleet.h"
+#include "simtv/sim_test.h"
 #include "support/test_app.h"
 
 namespace tarsel {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-using testing::AdbServerEnv;
-using testing::SimFleet;
+using testing::Clock;
+using testing::failure_of;
+using testing::secs_since;
 
-double secs_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-template <typename F>
-std::optional<AdbError> failure_of(F&& f) {
-  try {
-    f();
-  } catch (const AdbFailure& e) {
-    return e.error();
-  }
-  return std::nullopt;
-}
-
-class SimTvTest : public ::testing::Test {
+class SimTvTest : public testing::SimTvFixture {
  protected:
   SimTvTest() : adb_(make_adb_exe(testing::system_adb())) {}
 
-  // One TV per host; `cfg` adds to {"address": host:5555}.
-  std::string tv(Json cfg = Json::object()) {
-    std::string host = testing::unique_loopback_host();
-    cfg["address"] = host + ":" + std::to_string(cfg.value("port", 5555));
-    cfg.erase("port");
-    tvs_.push_back(cfg);
-    return host;
-  }
-  void start() { fleet_ = std::make_unique<SimFleet>(Json{{"tvs", tvs_}}); }
-
-  AdbServerEnv env_;
   std::shared_ptr<AdbBackend> adb_;
-  Json tvs_ = Json::array();
-  std::unique_ptr<SimFleet> fleet_;
 };
 
 TEST_F(SimTvTest, DevicesConnectAndStates) {
