@@ -628,14 +628,13 @@ class TV:
         if " | " not in command:
             return None
         stages = command.split(" | ")
-        first = self.builtin(stages[0])
-        if first is None:
-            return None
-        out = first
+        if any(grep_filter("", stage) is None for stage in stages[1:]):
+            return None  # not only grep filters: run nothing here
+        out = self.builtin(stages[0])
         for stage in stages[1:]:
-            out = grep_filter(out, stage)
             if out is None:
                 return None
+            out = grep_filter(out, stage)
         return out
 
     def answer(self, command):

@@ -4,6 +4,7 @@ an Android TV would, and the answers keep the forms the installer reads."""
 import os
 import sys
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import simtv  # noqa: E402
@@ -44,7 +45,7 @@ class Model(unittest.TestCase):
         self.assertEqual(t.answer(LISTING), "")
         t.install(["-r", "-t"], b'{"package": "dev.morvane.iptv", "versionCode": 120, "versionName": "1.2.0"}')
         self.assertEqual(t.answer(LISTING).splitlines(), [
-            "  Package [dev.morvane.iptv] (%08x):" % simtv.zlib.crc32(PKG.encode()),
+            "  Package [dev.morvane.iptv] (%08x):" % zlib.crc32(PKG.encode()),
             "    versionCode=120 minSdk=21 targetSdk=30",
             "    versionName=1.2.0",
             "    User 0: ceDataInode=40961 installed=true hidden=false suspended=false stopped=false "
@@ -140,7 +141,8 @@ class Model(unittest.TestCase):
         t = tv()
         self.assertEqual(t.answer("frobnicate --now"), "/system/bin/sh: frobnicate: not found\n")
         self.assertEqual(t.answer(LISTING + " | sort"), "/system/bin/sh: dumpsys: not found\n")
-        self.assertEqual(t.unexpected, ["frobnicate --now", LISTING + " | sort"])
+        self.assertEqual(t.answer("frobnicate | grep -E 'x'"), "/system/bin/sh: frobnicate: not found\n")
+        self.assertEqual(t.unexpected, ["frobnicate --now", LISTING + " | sort", "frobnicate | grep -E 'x'"])
 
 
 if __name__ == "__main__":
