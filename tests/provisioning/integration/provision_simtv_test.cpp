@@ -371,11 +371,15 @@ TEST_F(ProvisionSimTv, UninstallGivesUpTheOwnerFirst) {
     EXPECT_TRUE(a.ok) << a.value;
     return a.value["status"].get<std::string>() + (a.value.contains("code") ? ":" + a.value["code"].get<std::string>() : "");
   };
+  const std::string own_home = "com.google.android.tvlauncher/.MainActivity";
+  EXPECT_EQ(call("launcher_set", {{"serial", debug}, {"on", true}}), "ok");
   EXPECT_EQ(call("launcher_set", {{"serial", debug}, {"on", false}}), "fail:device_owner_pins_home");
+  EXPECT_EQ(fleet_->model(debug)["home"], s(L::kHomeComponent));
   EXPECT_EQ(call("app_uninstall", {{"serial", debug}}), "ok");
   Json m = fleet_->model(debug);
   EXPECT_TRUE(m["device_owner"].is_null());
   EXPECT_FALSE(m["packages"].contains(s(L::kPackage)));
+  EXPECT_EQ(m["home"], own_home);  // the recorded home restored after the uninstall
   auto log = fleet_->log(debug);
   EXPECT_EQ(std::find(log.begin(), log.end(), "shell:" + s(L::kRemoveAdmin)), log.end());
 
