@@ -1,9 +1,15 @@
 #include "commands/handlers.h"
+#include "core/args.h"
+#include "provisioning/command_support.h"
+#include "provisioning/device_control_action.h"
 
 namespace tarsel::commands {
 
 Json device_control(CommandContext& ctx) {
-  not_implemented(ctx);
+  std::string serial = command_arg_string(ctx, "serial");
+  auto action = static_cast<DeviceControl>(command_arg_choice(ctx, "action", kDeviceControlNames));
+  auto adb = app_state_adb(ctx.state());
+  return run_tv_job([adb, serial, action] { return serialize_action_outcome(run_device_control(*adb, serial, action)); });
 }
 
 }  // namespace tarsel::commands

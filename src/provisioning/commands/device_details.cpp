@@ -1,9 +1,14 @@
 #include "commands/handlers.h"
+#include "core/args.h"
+#include "provisioning/command_support.h"
+#include "provisioning/device_details_read.h"
 
 namespace tarsel::commands {
 
 Json device_details(CommandContext& ctx) {
-  not_implemented(ctx);
+  std::string serial = command_arg_string(ctx, "serial");
+  auto adb = app_state_adb(ctx.state());
+  return run_tv_job([adb, serial] { return serialize_device_details(read_device_details(*adb, serial)); });
 }
 
 }  // namespace tarsel::commands

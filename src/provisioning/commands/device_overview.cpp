@@ -1,9 +1,17 @@
 #include "commands/handlers.h"
+#include "core/args.h"
+#include "provisioning/command_support.h"
+#include "provisioning/device_overview_read.h"
+#include "provisioning/launcher_records.h"
 
 namespace tarsel::commands {
 
 Json device_overview(CommandContext& ctx) {
-  not_implemented(ctx);
+  std::string serial = command_arg_string(ctx, "serial");
+  auto adb = app_state_adb(ctx.state());
+  std::filesystem::path records = launcher_records_path(ctx.app());
+  return run_tv_job(
+      [adb, serial, records] { return serialize_device_overview(read_device_overview(*adb, serial, records)); });
 }
 
 }  // namespace tarsel::commands

@@ -1,9 +1,15 @@
 #include "commands/handlers.h"
+#include "core/args.h"
+#include "provisioning/command_support.h"
+#include "provisioning/remote_input.h"
 
 namespace tarsel::commands {
 
 Json remote_text(CommandContext& ctx) {
-  not_implemented(ctx);
+  std::string serial = command_arg_string(ctx, "serial");
+  std::string text = command_arg_string(ctx, "text");
+  auto adb = app_state_adb(ctx.state());
+  return run_tv_job([adb, serial, text] { return serialize_action_outcome(type_remote_text(*adb, serial, text)); });
 }
 
 }  // namespace tarsel::commands

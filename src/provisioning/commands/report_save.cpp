@@ -1,9 +1,43 @@
 #include "commands/handlers.h"
+#include "core/args.h"
+#include "core/blocking_pool.h"
+#include "device/adb/text.h"
+#include "platform/folders.h"
+#include "provisioning/report_file.h"
 
 namespace tarsel::commands {
+namespace {
+
+// Runs one file-system job on the pool; a job that ends abnormally answers
+// "background task failed".
+template <typename F>
+void run_file_job(F fn) {
+  std::optional<std::string> error;
+  try {
+    error = run_blocking([fn = std::move(fn)]() -> std::optional<std::string> {
+      try {
+        fn();
+        return std::nullopt;
+      } catch (const CommandError& e) {
+        return e.text();
+      }
+    });
+  } catch (const JoinError&) {
+    throw CommandError("background task failed");
+  }
+  if (error) throw CommandError(*error);
+}
+
+}  // namespace
 
 Json report_save(CommandContext& ctx) {
-  not_implemented(ctx);
+  std::string proposed = command_arg_string(ctx, "fileName");
+  std::string contents = command_arg_string(ctx, "contents");
+  std::filesystem::path dir = require_folder(ctx.folders().download_dir());
+  run_file_job([dir] { create_report_folder(dir); });
+  std::filesystem::path path = dir / report_file_name(proposed);
+  run_file_job([path, contents = std::move(contents)] { write_report_file(path, contents); });
+  return Json(utf8_lossy(path.native()));
 }
 
 }  // namespace tarsel::commands
