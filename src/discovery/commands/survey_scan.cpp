@@ -1,9 +1,34 @@
 #include "commands/handlers.h"
 
+#include "app/lan_interface.h"
+#include "core/args.h"
+#include "core/command_error.h"
+#include "device/multicast/with_multicast.h"
+#include "discovery/port_scan.h"
+#include "discovery/survey.h"
+
 namespace tarsel::commands {
 
 Json survey_scan(CommandContext& ctx) {
-  not_implemented(ctx);
+  auto ranges = command_arg_opt_string_list(ctx, "ranges");
+
+  std::vector<discovery::Ipv4> hosts;
+  if (ranges) {
+    auto parsed = discovery::parse_host_ranges(*ranges);
+    if (auto* err = std::get_if<std::string>(&parsed)) throw CommandError(*err);
+    hosts = std::move(std::get<std::vector<discovery::Ipv4>>(parsed));
+  }
+  if (hosts.empty()) {
+    if (auto lan = select_lan_interface()) hosts = discovery::lan_subnet_hosts(lan->ipv4);
+  }
+
+  // Without a backend the survey still runs; it cannot precheck what it finds.
+  auto adb = ctx.state().try_adb();
+  auto rows = with_multicast(ctx.app(), [&] { return discovery::run_survey(hosts, adb); });
+
+  Json reply = Json::array();
+  for (const auto& row : rows) reply.push_back(discovery::serialize_survey_row(row));
+  return reply;
 }
 
 }  // namespace tarsel::commands

@@ -1,0 +1,41 @@
+#include "discovery/arp_table.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "device/adb/text.h"
+#include "discovery/text_lines.h"
+
+namespace tarsel::discovery {
+
+std::optional<std::pair<std::string, std::string>> parse_arp_line(std::string_view line) {
+  auto cols = utf8_split_ws(line);
+  if (cols.size() < 4) return std::nullopt;
+  if (cols[3] == "00:00:00:00:00:00") return std::nullopt;
+  std::string mac(cols[3]);
+  for (auto& ch : mac) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return std::make_pair(std::string(cols[0]), std::move(mac));
+}
+
+ArpTable read_arp_table(const std::filesystem::path& path) {
+  ArpTable table;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return table;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) return table;
+  std::string text = buf.str();
+  if (!is_valid_utf8(text)) return table;
+  auto lines = split_lines(text);
+  // std::map keeps byte order; a later line for the same address replaces
+  // the earlier one.
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (auto pair = parse_arp_line(lines[i])) table[pair->first] = std::move(pair->second);
+  }
+  return table;
+}
+
+}  // namespace tarsel::discovery

@@ -1,0 +1,98 @@
+#include "discovery/tv_probe.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "core/blocking_pool.h"
+#include "provisioning/launcher_app.h"
+#include "provisioning/precheck.h"
+
+namespace tarsel::discovery {
+
+namespace {
+
+bool is_unauthorized(const AdbFailure& f) { return f.error().kind == AdbError::Kind::Unauthorized; }
+
+}  // namespace
+
+SurveyCandidate probe_tv_adb(const std::string& address, AdbBackend& adb) {
+  SurveyCandidate c;
+  c.ip = address;
+  c.probed = true;
+
+  DeviceEntry entry;
+  try {
+    entry = adb.adb_connect(address, kAdbProbePort);
+  } catch (const AdbFailure& f) {
+    c.probe_outcome = is_unauthorized(f) ? DeviceState::unauthorized : DeviceState::offline;
+    return c;
+  }
+  c.probe_outcome = entry.state;
+  c.model = entry.model;
+  if (entry.state != DeviceState::device) return c;
+
+  try {
+    auto props = adb.adb_device_props(entry.serial);
+    if (!props.model.empty()) c.model = props.model;
+    if (!props.manufacturer.empty()) c.brand = props.manufacturer;
+    if (!props.androidVersion.empty()) c.android_version = props.androidVersion;
+  } catch (const AdbFailure& f) {
+    if (is_unauthorized(f)) {
+      c.probe_outcome = DeviceState::unauthorized;
+      return c;
+    }
+  }
+
+  try {
+    c.precheck = precheck_device(adb, entry.serial, command_report_noop);
+  } catch (const AdbFailure& f) {
+    if (is_unauthorized(f)) c.probe_outcome = DeviceState::unauthorized;
+  }
+  return c;
+}
+
+std::vector<SurveyCandidate> probe_tvs(const std::vector<std::string>& addresses,
+                                       const std::shared_ptr<AdbBackend>& adb, std::size_t at_a_time) {
+  std::vector<std::optional<SurveyCandidate>> found(addresses.size());
+  if (!adb) {
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+      SurveyCandidate c;
+      c.ip = addresses[i];
+      c.probed = true;
+      c.probe_outcome = DeviceState::unknown;
+      found[i] = std::move(c);
+    }
+  } else if (!addresses.empty()) {
+    // A fixed set of workers takes the addresses in order: the next probe
+    // starts only when one of the running ones has finished all its work.
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    std::size_t workers = std::min(std::max<std::size_t>(at_a_time, 1), addresses.size());
+    std::vector<JoinHandle<std::vector<std::pair<std::size_t, SurveyCandidate>>>> handles;
+    for (std::size_t w = 0; w < workers; ++w) {
+      handles.push_back(blocking_pool_spawn([next, adb, addresses] {
+        std::vector<std::pair<std::size_t, SurveyCandidate>> mine;
+        for (std::size_t i; (i = next->fetch_add(1)) < addresses.size();) {
+          try {
+            mine.emplace_back(i, probe_tv_adb(addresses[i], *adb));
+          } catch (...) {
+            // This probe broke down: its address gets no candidate.
+          }
+        }
+        return mine;
+      }));
+    }
+    for (auto& h : handles) {
+      try {
+        for (auto& [i, c] : h.get()) found[i] = std::move(c);
+      } catch (const JoinError&) {
+      }
+    }
+  }
+  std::vector<SurveyCandidate> out;
+  for (auto& c : found) {
+    if (c) out.push_back(std::move(*c));
+  }
+  return out;
+}
+
+}  // namespace tarsel::discovery
