@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include "core/blocking_pool.h"
 #include "provisioning/launcher_app.h"
@@ -13,9 +14,28 @@ namespace {
 
 bool is_unauthorized(const AdbFailure& f) { return f.error().kind == AdbError::Kind::Unauthorized; }
 
+// The entry once it has left the offline state of a connection still
+// being set up, or as it was when the wait ran out or the list failed.
+DeviceEntry settled(AdbBackend& adb, DeviceEntry entry, const ProbeSettle& settle) {
+  const auto deadline = std::chrono::steady_clock::now() + settle.wait;
+  while (entry.state == DeviceState::offline && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(settle.poll);
+    std::vector<DeviceEntry> list;
+    try {
+      list = adb.adb_devices();
+    } catch (const AdbFailure&) {
+      break;
+    }
+    auto it = std::find_if(list.begin(), list.end(), [&](const DeviceEntry& e) { return e.serial == entry.serial; });
+    if (it == list.end()) break;
+    entry = *it;
+  }
+  return entry;
+}
+
 }  // namespace
 
-SurveyCandidate probe_tv_adb(const std::string& address, AdbBackend& adb) {
+SurveyCandidate probe_tv_adb(const std::string& address, AdbBackend& adb, const ProbeSettle& settle) {
   SurveyCandidate c;
   c.ip = address;
   c.probed = true;
@@ -27,6 +47,7 @@ SurveyCandidate probe_tv_adb(const std::string& address, AdbBackend& adb) {
     c.probe_outcome = is_unauthorized(f) ? DeviceState::unauthorized : DeviceState::offline;
     return c;
   }
+  entry = settled(adb, std::move(entry), settle);
   c.probe_outcome = entry.state;
   c.model = entry.model;
   if (entry.state != DeviceState::device) return c;
@@ -63,6 +84,13 @@ std::vector<SurveyCandidate> probe_tvs(const std::vector<std::string>& addresses
       found[i] = std::move(c);
     }
   } else if (!addresses.empty()) {
+    // Concurrent adb clients that find no adb server each try to start one
+    // and all but one fail; one device-list run first brings it up alone.
+    try {
+      (void)run_blocking([adb] { return adb->adb_devices(); });
+    } catch (...) {
+      // A failing list is no reason not to try the probes.
+    }
     // A fixed set of workers takes the addresses in order: the next probe
     // starts only when one of the running ones has finished all its work.
     auto next = std::make_shared<std::atomic<std::size_t>>(0);

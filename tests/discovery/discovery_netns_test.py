@@ -7,8 +7,11 @@ namespace, so no traffic leaves them.
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -17,6 +20,7 @@ from netns_link import NetnsLink, require_root  # noqa: E402
 
 INVOKE = sys.argv.pop(1)
 PEERS = os.path.join(HERE, "lan_peers.py")
+SIMTV = os.path.join(HERE, "..", "simtv", "simtv.py")
 NET = "10.77.0."
 
 
@@ -31,7 +35,40 @@ class DiscoveryNetns(unittest.TestCase):
                            check=True, capture_output=True)
 
     def tearDown(self):
+        if getattr(self, "env", None):
+            self.in_host("/usr/bin/adb", "kill-server", env=self.env)
         self.net.close()
+        if getattr(self, "dir", None):
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    def in_host(self, *cmd, env=None):
+        return subprocess.run(["ip", "netns", "exec", self.net.host, *cmd], capture_output=True, text=True,
+                              timeout=90, env=env)
+
+    def adb_home(self):
+        """Folders whose platform tools are Debian's adb, so ensure_adb needs no download."""
+        self.dir = tempfile.mkdtemp(prefix="tarsel-survey-")
+        tools = os.path.join(self.dir, "data", "dev.morvane.tarselinstaller", "platform-tools")
+        os.makedirs(tools)
+        with open(os.path.join(tools, "adb"), "w") as f:
+            f.write('#!/bin/sh\nexec /usr/bin/adb "$@"\n')
+        os.chmod(os.path.join(tools, "adb"), 0o755)
+        self.env = dict(os.environ, HOME=self.dir, XDG_DATA_HOME=os.path.join(self.dir, "data"),
+                        XDG_CACHE_HOME=os.path.join(self.dir, "cache"), ANDROID_ADB_SERVER_PORT="5037")
+
+    def simulated_tvs(self, tvs):
+        cfg = os.path.join(self.dir, "fleet.json")
+        with open(cfg, "w") as f:
+            json.dump({"tvs": tvs}, f)
+        ready = os.path.join(self.dir, "ready.json")
+        p = subprocess.Popen(["ip", "netns", "exec", self.net.tv, sys.executable, SIMTV, "--config", cfg,
+                              "--ready-file", ready], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.net.procs.append(p)
+        for _ in range(200):
+            if os.path.exists(ready) or p.poll() is not None:
+                break
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(ready), "simulated TVs did not start")
 
     def peers(self, *args):
         p = subprocess.Popen(["ip", "netns", "exec", self.net.tv, sys.executable, PEERS,
@@ -42,13 +79,12 @@ class DiscoveryNetns(unittest.TestCase):
         if line.strip() != "ready":
             raise RuntimeError("peers did not start: " + line + p.stderr.read())
 
-    def invoke(self, *cmd):
-        r, _ = self.net.run_in_host(INVOKE, *cmd, timeout=60)
+    def invoke(self, *cmd, env=None):
+        r = self.in_host(INVOKE, *cmd, env=env)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         lines = r.stdout.splitlines()
-        self.assertEqual(len(lines), 1, lines)
-        self.assertTrue(lines[0].startswith("ok "), lines)
-        return json.loads(lines[0][3:])
+        self.assertTrue(lines and all(line.startswith("ok ") for line in lines), lines)
+        return json.loads(lines[-1][3:])
 
     def test_lan_scan_lists_listeners_in_address_order(self):
         self.peers("--listen", NET + "40", "--listen", NET + "2", "--listen", NET + "7")
@@ -85,6 +121,37 @@ class DiscoveryNetns(unittest.TestCase):
         for row in rows:
             self.assertNotIn("device_owner", row)
             self.assertNotIn(None, row.values())
+
+    def test_survey_prechecks_tvs_through_adb(self):
+        self.adb_home()
+        self.simulated_tvs([
+            {"address": NET + "2:5555", "model": {"accounts": [{"type": "com.google", "name": "a@b"}]}},
+            {"address": NET + "7:5555", "auth": "reject"},
+            {"address": NET + "40:5555", "model": {"packages": {
+                "dev.morvane.iptv": {"versionCode": 230, "versionName": "2.3.0"}}}},
+            {"address": NET + "9:5555", "model": {"props": {"ro.product.manufacturer": "",
+                                                            "ro.product.model": "Kamar TV"}}},
+        ])
+        rows = self.invoke("ensure_adb", "survey_scan", json.dumps({"ranges": [NET + "1-" + NET + "50"]}),
+                           env=self.env)
+        by_ip = {r["ip"]: r for r in rows}
+        self.assertEqual(sorted(by_ip), sorted([NET + "2", NET + "7", NET + "9", NET + "40"]))
+        google = by_ip[NET + "2"]
+        self.assertEqual((google["brand"], google["model"], google["android_version"], google["status"],
+                          google["notes"], google["device_owner"]),
+                         ("Simvision", "Sim_TV_55", "11", "has_google_account", "google_account", False))
+        # Listed as offline until the handshake ends, then as unauthorized.
+        self.assertEqual((by_ip[NET + "7"]["status"], by_ip[NET + "7"].get("notes")), ("needs_debug_auth", None))
+        installed = by_ip[NET + "40"]
+        self.assertEqual((installed["status"], installed["our_app_version"]), ("installed", "2.3.0"))
+        plain = by_ip[NET + "9"]
+        self.assertEqual((plain["status"], plain["model"], plain.get("notes")), ("ready", "Kamar TV", None))
+        self.assertNotIn("brand", plain)
+
+        # The probe leaves every TV it reached connected.
+        r = self.in_host("/usr/bin/adb", "devices", env=self.env)
+        for last in (2, 9, 40):
+            self.assertIn(NET + "%d:5555\tdevice" % last, r.stdout)
 
 
 if __name__ == "__main__":

@@ -51,10 +51,36 @@ TEST(ProbeTvAdb, ListedButNotReadyKeepsTheListModel) {
   for (auto state : {DeviceState::unauthorized, DeviceState::offline, DeviceState::unknown}) {
     auto tv = std::make_shared<ScriptedAdbBackend>();
     tv->on_connect(kSerial, {entry(state)});
-    auto c = probe_tv_adb(kIp, *tv);
+    auto c = probe_tv_adb(kIp, *tv, ProbeSettle{std::chrono::milliseconds(0)});
     EXPECT_EQ(c.probe_outcome, state);
     EXPECT_EQ(c.model, "list-model");
     EXPECT_EQ(tv->calls().size(), 1u);
+  }
+}
+
+TEST(ProbeTvAdb, OfflineRightAfterTheConnectSettlesFromTheDeviceList) {
+  struct Case {
+    const char* what;
+    std::vector<testing::Scripted<std::vector<DeviceEntry>>> lists;
+    DeviceState want;
+  };
+  const std::vector<Case> cases{
+      {"handshake finishes", {std::vector{entry(DeviceState::offline)}, std::vector{entry(DeviceState::device)}},
+       DeviceState::device},
+      {"key refused", {std::vector{entry(DeviceState::unauthorized)}}, DeviceState::unauthorized},
+      {"stays offline", {std::vector{entry(DeviceState::offline)}}, DeviceState::offline},
+      {"list fails", {AdbError::timeout("adb devices", 30)}, DeviceState::offline},
+      {"gone from the list", {std::vector<DeviceEntry>{}}, DeviceState::offline},
+  };
+  for (const auto& c : cases) {
+    auto tv = std::make_shared<ScriptedAdbBackend>();
+    tv->on_connect(kSerial, {entry(DeviceState::offline)});
+    tv->on_devices(c.lists);
+    tv->on_props(kSerial, DeviceProps{"HW1", "Bravia 4K", "Sony", "11", 30});
+    script_precheck(*tv);
+    auto got = probe_tv_adb(kIp, *tv, ProbeSettle{std::chrono::milliseconds(200), std::chrono::milliseconds(1)});
+    EXPECT_EQ(got.probe_outcome, c.want) << c.what;
+    EXPECT_EQ(got.precheck.has_value(), c.want == DeviceState::device) << c.what;
   }
 }
 
@@ -155,6 +181,9 @@ TEST(ProbeTvs, AtMostFourAtATimeInAddressOrderAndABrokenProbeGivesNothing) {
   });
   auto out = probe_tvs(ips, tv);
   EXPECT_LE(most.load(), 4);
+  // The device list runs alone first, so the probes never race to start adb's server.
+  EXPECT_EQ(tv->calls().front().op, "devices");
+  EXPECT_EQ(tv->calls_of("devices").size(), 1u);
   ASSERT_EQ(out.size(), 8u);
   std::vector<std::string> got;
   for (const auto& c : out) got.push_back(c.ip);
