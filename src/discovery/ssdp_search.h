@@ -14,7 +14,7 @@
 namespace tarsel::discovery {
 
 inline constexpr std::size_t kSsdpBufferSize = 2048;
-// A flood of replies stops being collected here (the window still runs out).
+// A flood of replies ends the search early, once this many are collected.
 inline constexpr std::size_t kMaxSsdpReplies = 1024;
 
 // The request for one search target, as sent.
