@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "device/connection/connection_rules.h"
+
 namespace tarsel::discovery {
 
 std::string_view survey_os_name(SurveyOs os) {
@@ -16,26 +18,8 @@ std::string_view survey_os_name(SurveyOs os) {
 }
 
 std::optional<Ipv4> parse_ipv4(std::string_view text) {
-  if (text.empty() || text.size() > 15) return std::nullopt;
-  Ipv4 out{};
-  std::size_t pos = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0) {
-      if (pos >= text.size() || text[pos] != '.') return std::nullopt;
-      ++pos;
-    }
-    std::size_t start = pos;
-    unsigned value = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 3) {
-      value = value * 10 + static_cast<unsigned>(text[pos] - '0');
-      ++pos;
-    }
-    std::size_t len = pos - start;
-    if (len == 0 || value > 255 || (len > 1 && text[start] == '0')) return std::nullopt;
-    out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value);
-  }
-  if (pos != text.size()) return std::nullopt;
-  return out;
+  // The same strict dotted quad the connection commands accept.
+  return parse_dotted_quad(text);
 }
 
 std::string ipv4_text(const Ipv4& ip) {
