@@ -9,7 +9,7 @@ namespace {
 using enum CommandMode;
 
 // Every command the front end can reach: name, mode, handler.
-constexpr std::array<CommandSpec, 36> kTable = {{
+constexpr std::array<CommandEntry, 36> kTable = {{
     {"platform_info", Sync, &commands::platform_info},
     {"app_version", Sync, &commands::app_version},
     {"network_info", Sync, &commands::network_info},
@@ -49,6 +49,6 @@ constexpr std::array<CommandSpec, 36> kTable = {{
 }};
 }  // namespace
 
-std::span<const CommandSpec> command_table() { return kTable; }
+std::span<const CommandEntry> command_table() { return kTable; }
 
 }  // namespace tarsel

@@ -13,13 +13,13 @@ enum class CommandMode { Sync, Async };
 // the reply. It answers an error by throwing CommandError.
 using CommandHandler = Json (*)(CommandContext&);
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   CommandMode mode;
   CommandHandler handler;
 };
 
 // The program's command table (src/commands/command_table.cpp).
-std::span<const CommandSpec> command_table();
+std::span<const CommandEntry> command_table();
 
 }  // namespace tarsel

@@ -8,18 +8,18 @@
 
 namespace tarsel {
 
-Dispatcher::Dispatcher(AppHandle app, std::span<const CommandSpec> table) : app_(app), table_(table) {}
+Dispatcher::Dispatcher(AppHandle app, std::span<const CommandEntry> table) : app_(app), table_(table) {}
 
-const CommandSpec* Dispatcher::find(std::string_view name) const {
+const CommandEntry* Dispatcher::find(std::string_view name) const {
   if (name.size() < 8 || name.size() > 24) return nullptr;
-  for (const auto& spec : table_)
-    if (spec.name == name) return &spec;
+  for (const auto& entry : table_)
+    if (entry.name == name) return &entry;
   return nullptr;
 }
 
-Answer run_command(const CommandSpec& spec, CommandContext& ctx) {
+Answer run_command(const CommandEntry& entry, CommandContext& ctx) {
   try {
-    return Answer::success(spec.handler(ctx));
+    return Answer::success(entry.handler(ctx));
   } catch (const CommandError& e) {
     return Answer::failure(e.text());
   } catch (const std::exception& e) {
@@ -34,18 +34,18 @@ Answer run_command(const CommandSpec& spec, CommandContext& ctx) {
 }
 
 bool Dispatcher::dispatch(Invocation&& inv) {
-  const CommandSpec* spec = find(inv.command);
-  if (!spec) return false;
-  if (spec->mode == CommandMode::Sync) {
+  const CommandEntry* entry = find(inv.command);
+  if (!entry) return false;
+  if (entry->mode == CommandMode::Sync) {
     CommandContext ctx(std::move(inv.command), std::move(inv.args), std::move(inv.window), app_);
-    inv.responder.answer(run_command(*spec, ctx));
+    inv.responder.answer(run_command(*entry, ctx));
     return true;
   }
   auto job = std::make_shared<Invocation>(std::move(inv));
   AppHandle app = app_;
-  runtime().post([spec, job, app] {
+  runtime().post([entry, job, app] {
     CommandContext ctx(std::move(job->command), std::move(job->args), std::move(job->window), app);
-    job->responder.answer(run_command(*spec, ctx));
+    job->responder.answer(run_command(*entry, ctx));
   });
   return true;
 }

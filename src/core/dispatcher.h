@@ -19,7 +19,7 @@ struct Invocation {
 
 class Dispatcher {
  public:
-  explicit Dispatcher(AppHandle app, std::span<const CommandSpec> table = command_table());
+  explicit Dispatcher(AppHandle app, std::span<const CommandEntry> table = command_table());
 
   // Takes the call and returns true, or returns false (unanswered) when the
   // name is not in the table (the call is then left untouched). Sync commands have answered on return; async
@@ -27,15 +27,15 @@ class Dispatcher {
   // call is answered exactly once, also when the command throws.
   bool dispatch(Invocation&& inv);
 
-  const CommandSpec* find(std::string_view name) const;
+  const CommandEntry* find(std::string_view name) const;
 
  private:
   AppHandle app_;
-  std::span<const CommandSpec> table_;
+  std::span<const CommandEntry> table_;
 };
 
 // Runs one command's handler and turns its outcome into an answer.
-Answer run_command(const CommandSpec& spec, CommandContext& ctx);
+Answer run_command(const CommandEntry& entry, CommandContext& ctx);
 
 // What the shell does with each call: the capability check, then dispatch;
 // a refused or unknown name is answered with its text.

@@ -20,17 +20,17 @@ using testing::TestApp;
 TEST(CommandTable, HoldsExactlyTheThirtySixNamesWithSevenSync) {
   std::set<std::string_view> table_names;
   int sync = 0;
-  for (const auto& spec : command_table()) {
-    table_names.insert(spec.name);
-    if (spec.mode == CommandMode::Sync) ++sync;
+  for (const auto& entry : command_table()) {
+    table_names.insert(entry.name);
+    if (entry.mode == CommandMode::Sync) ++sync;
   }
   EXPECT_EQ(table_names, std::set<std::string_view>(kCommandNames.begin(), kCommandNames.end()));
   EXPECT_EQ(sync, 7);
   for (auto name : {"platform_info", "app_version", "network_info", "secure_get", "secure_set", "secure_clear",
                     "secure_status"}) {
     bool found = false;
-    for (const auto& spec : command_table())
-      if (spec.name == name) found = spec.mode == CommandMode::Sync;
+    for (const auto& entry : command_table())
+      if (entry.name == name) found = entry.mode == CommandMode::Sync;
     EXPECT_TRUE(found) << name;
   }
 }
@@ -79,7 +79,7 @@ Json emits_then_answers(CommandContext& ctx) {
   return nullptr;
 }
 
-constexpr CommandSpec kStubTable[] = {
+constexpr CommandEntry kStubTable[] = {
     {"both_must_run", CommandMode::Async, &both_must_run},
     {"throws_runtime", CommandMode::Async, &throws_runtime},
     {"throws_other_x", CommandMode::Async, &throws_other},

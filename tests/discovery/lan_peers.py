@@ -36,8 +36,8 @@ def main():
     group.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, mreq)
 
     responders = []
-    for spec in a.ssdp:
-        ip, _, headers = spec.partition("=")
+    for responder_arg in a.ssdp:
+        ip, _, headers = responder_arg.partition("=")
         server, st, usn = (headers.split("|") + ["", "", ""])[:3]
         reply = "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=1800\r\n"
         for name, value in (("SERVER", server), ("ST", st), ("USN", usn)):

@@ -18,7 +18,7 @@ Json nothing(CommandContext&) { return nullptr; }
 Json not_persistent(CommandContext&) {
   return Json{{"persistent", false}, {"backend", "secret-service"}, {"reason", "memory_only"}};
 }
-const std::array<CommandSpec, 4> kSessionStubs = {{
+const std::array<CommandEntry, 4> kSessionStubs = {{
     {"secure_get", CommandMode::Sync, nothing},
     {"secure_set", CommandMode::Sync, nothing},
     {"secure_clear", CommandMode::Sync, nothing},

@@ -45,7 +45,7 @@ std::vector<std::string>& WebHarness::refused() {
   return v;
 }
 
-WebHarness::WebHarness(std::span<const CommandSpec> table, const shell::AssetTable* assets) {
+WebHarness::WebHarness(std::span<const CommandEntry> table, const shell::AssetTable* assets) {
   WebKitWebContext* context = shared_context(assets ? *assets : shell::test_pages());
   requests().clear();
   refused().clear();

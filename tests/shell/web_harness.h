@@ -23,7 +23,7 @@ class WebHarness {
  public:
   // Shows the test pages (and waits for their script), or the given assets'
   // index.html (and waits for its load only).
-  explicit WebHarness(std::span<const CommandSpec> table = command_table(),
+  explicit WebHarness(std::span<const CommandEntry> table = command_table(),
                       const shell::AssetTable* assets = nullptr);
   ~WebHarness();
 

@@ -67,7 +67,7 @@ Json slow(CommandContext&) {
   return "slow";
 }
 Json fast(CommandContext&) { return "fast"; }
-const std::array<CommandSpec, 3> kStubs = {{
+const std::array<CommandEntry, 3> kStubs = {{
     {"device_wireless_connect", CommandMode::Async, emits_three},
     {"device_list", CommandMode::Async, slow},
     {"lan_scan", CommandMode::Async, fast},

@@ -912,8 +912,8 @@ def main():
     if a.config:
         with open(a.config) as f:
             cfgs += json.load(f)["tvs"]
-    for spec in a.tv:
-        parts = spec.split(":")
+    for tv_arg in a.tv:
+        parts = tv_arg.split(":")
         cfg = {"address": parts[0] + ":" + parts[1]}
         if len(parts) > 2:
             if parts[2] == "silent":
