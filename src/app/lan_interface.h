@@ -28,6 +28,5 @@ std::optional<LanInterface> choose_lan_interface(const std::vector<InterfaceAddr
 // Lists the system's interfaces afresh and chooses.
 std::optional<LanInterface> select_lan_interface();
 
-bool is_valid_utf8(const std::string& s);
 
 }  // namespace tarsel

@@ -1,4 +1,4 @@
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 
 #include <algorithm>
 

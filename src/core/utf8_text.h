@@ -1,5 +1,5 @@
 #pragma once
-// Small UTF-8 helpers shared by the ADB layer and the action outcomes.
+// Small UTF-8 helpers for text from adb, TVs and the system.
 #include <cstddef>
 #include <string>
 #include <string_view>

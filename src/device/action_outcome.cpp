@@ -1,6 +1,6 @@
 #include "device/action_outcome.h"
 
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 
 namespace tarsel {
 

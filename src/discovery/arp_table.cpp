@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 #include "discovery/text_lines.h"
 
 namespace tarsel::discovery {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <utility>
 
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 #include "discovery/hints.h"
 
 namespace tarsel::discovery {

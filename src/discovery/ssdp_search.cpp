@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 #include "discovery/hints.h"
 #include "discovery/text_lines.h"
 

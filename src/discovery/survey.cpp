@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "core/blocking_pool.h"
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 #include "discovery/hints.h"
 #include "discovery/mdns_browse.h"
 #include "discovery/port_scan.h"

@@ -2,7 +2,7 @@
 
 #include <arpa/inet.h>
 
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 #include "provisioning/tv_text.h"
 
 namespace tarsel {

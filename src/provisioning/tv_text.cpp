@@ -2,32 +2,10 @@
 
 #include <limits>
 
+#include "core/utf8_text.h"
+
 namespace tarsel::tvtext {
 namespace {
-
-// Decodes one UTF-8 sequence at `i`; returns its length (1 for a broken byte).
-std::size_t seq_len(std::string_view s, std::size_t i, char32_t* cp) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  if (i + n > s.size()) n = 1;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) n = 1;
-  if (cp) {
-    if (n == 1) {
-      *cp = c < 0x80 ? c : 0xFFFD;
-    } else {
-      char32_t v = c & (0x7F >> n);
-      for (std::size_t k = 1; k < n; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-      *cp = v;
-    }
-  }
-  return n;
-}
-
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 template <typename T>
 std::optional<T> parse_unsigned(std::string_view s) {
@@ -62,39 +40,9 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return out;
 }
 
-std::string_view trim(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size()) {
-    char32_t cp;
-    std::size_t n = seq_len(s, b, &cp);
-    if (!is_space(cp)) break;
-    b += n;
-  }
-  std::size_t e = s.size();
-  while (e > b) {
-    // Step back to the start of the last sequence.
-    std::size_t p = e - 1;
-    while (p > b && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80 && e - p < 4) --p;
-    char32_t cp;
-    std::size_t n = seq_len(s, p, &cp);
-    if (p + n != e) {  // broken sequence: treat the last byte alone
-      p = e - 1;
-      cp = 0xFFFD;
-    }
-    if (!is_space(cp)) break;
-    e = p;
-  }
-  return s.substr(b, e - b);
-}
+std::string_view trim(std::string_view s) { return utf8_trim(s); }
 
-std::string cut_chars(std::string_view s, std::size_t max_chars) {
-  std::size_t i = 0, count = 0;
-  while (i < s.size() && count < max_chars) {
-    i += seq_len(s, i, nullptr);
-    ++count;
-  }
-  return std::string(s.substr(0, i));
-}
+std::string cut_chars(std::string_view s, std::size_t max_chars) { return std::string(utf8_cut(s, max_chars)); }
 
 std::optional<std::string> trimmed_cut(std::string_view text, std::size_t max_chars) {
   auto t = trim(text);

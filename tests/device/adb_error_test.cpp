@@ -2,7 +2,7 @@
 
 #include "device/action_outcome.h"
 #include "device/adb/adb_error.h"
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 
 namespace tarsel {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "device/adb/adb_runner.h"
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 
 namespace tarsel {
 

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <utility>
 
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 
 extern char** environ;
 
@@ -26,10 +26,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Writing a pairing code to an adb that already exited must give EPIPE,
-// not end the process.
+// not end the process. A disposition the program already chose (the
+// desktop shell installs its own) is left in place.
 void ignore_sigpipe_once() {
   static std::once_flag once;
-  std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+  std::call_once(once, [] {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
+  });
 }
 
 std::string os_text(int err) { return std::strerror(err); }

@@ -1,7 +1,7 @@
 #include <charconv>
 
 #include "device/adb/adb_backend.h"
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 
 namespace tarsel {
 

@@ -2,7 +2,7 @@
 
 #include "core/args.h"
 #include "core/command_error.h"
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 #include "device/downloads/apk_cache.h"
 #include "device/downloads/apk_error.h"
 

@@ -1,7 +1,7 @@
 #include "commands/handlers.h"
 #include "core/args.h"
 #include "core/blocking_pool.h"
-#include "device/adb/text.h"
+#include "core/utf8_text.h"
 #include "platform/folders.h"
 #include "provisioning/report_file.h"
 
