@@ -4,7 +4,7 @@ import { ApiError } from "../api/request";
 import type { MeAnswer } from "../api/client";
 import { useOperationsRunning } from "../bridge/tracker";
 import { useLanguage } from "../i18n/language";
-import { useDevModeGuide } from "./guide";
+import { useDevModeGuide } from "../guide/host";
 import { ConsolePlaceholder, SignInPlaceholder, WizardPlaceholder } from "./placeholders";
 import { pageServices, type FrameServices } from "./services";
 import { initialWizardState, STEP_IDS, wizardReducer } from "./wizard";

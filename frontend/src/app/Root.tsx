@@ -1,6 +1,6 @@
 import { LanguageProvider } from "../i18n/language";
 import { ApplicationFrame } from "./ApplicationFrame";
-import { DevModeGuideHost } from "./guide";
+import { DevModeGuideHost } from "../guide/host";
 
 export function Root() {
   return (

@@ -11,7 +11,7 @@ import { recordText } from "../session/record";
 import { createMockServer, type MockServer } from "../../test/fakes/mock-server.mjs";
 import { FakeStore } from "../../test/fakes/store";
 import { ApplicationFrame } from "./ApplicationFrame";
-import { DevModeGuideHost } from "./guide";
+import { DevModeGuideHost } from "../guide/host";
 import type { FrameServices } from "./services";
 
 const BASE = "https://api.test";
