@@ -78,7 +78,9 @@ describe("addresses", () => {
   it.each([
     ["/x.apk", "https://h/x.apk"],
     ["x.apk", "https://h/x.apk"],
-    ["HTTPS://cdn.test/x.apk", "HTTPS://cdn.test/x.apk"],
+    // The downloader takes only a lower-case scheme; the rest stays as sent.
+    ["HTTPS://cdn.test/X.apk", "https://cdn.test/X.apk"],
+    ["Https://cdn.test/x.apk", "https://cdn.test/x.apk"],
     ["http://cdn.test/x.apk", "http://cdn.test/x.apk"],
   ])("release url %s", (url, expected) => {
     expect(absoluteReleaseUrl("https://h//", url)).toBe(expected);

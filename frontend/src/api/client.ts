@@ -1,4 +1,4 @@
-import type { ReleaseRecord } from "../bridge/backend";
+import type { ReleaseRecord } from "../bridge/types";
 import type { TokenAnswer } from "./auth";
 import { ApiError, call, pageFetch, readResult, send, sessionExpiredError, stripBase, type FetchLike } from "./request";
 
@@ -63,9 +63,13 @@ export interface QueueAppsAnswer {
   devices: Array<{ device_id: string; queued: Array<{ package: string }> }>;
 }
 
-/** Keeps an absolute release address; joins any other to the base address. */
+/**
+ * Keeps an absolute release address, its scheme written in lower case (the
+ * backend's downloader takes only "https://"); joins any other to the base address.
+ */
 export function absoluteReleaseUrl(base: string, url: string): string {
-  if (/^https?:\/\//i.test(url)) return url;
+  const scheme = /^(https?):\/\//i.exec(url);
+  if (scheme) return scheme[1].toLowerCase() + url.slice(scheme[1].length);
   const root = stripBase(base);
   return url.startsWith("/") ? root + url : `${root}/${url}`;
 }

@@ -1,15 +1,10 @@
 // The wizard's record as far as the frame uses it. The step views extend it.
 import type { MeAnswer, Property } from "../api/client";
+import type { DeviceEntry } from "../bridge/types";
 
 export const STEP_IDS = ["login", "hotel", "survey", "connect", "release", "rooms", "install", "apps", "report"] as const;
 export type StepId = (typeof STEP_IDS)[number];
 
-export interface DeviceEntry {
-  serial: string;
-  transport: "usb" | "tcp";
-  state: "device" | "unauthorized" | "offline" | "unknown";
-  model?: string;
-}
 
 export interface WizardState {
   step: StepId;

@@ -1,5 +1,5 @@
 // The console's record as far as the frame uses it. The console views extend it.
-import type { DeviceEntry } from "./wizard";
+import type { DeviceEntry } from "../bridge/types";
 
 export interface WorkspaceState {
   devices: DeviceEntry[];

@@ -1,21 +1,14 @@
 // Named wrappers of the backend commands the views use.
 import { invoke as shellInvoke, listen as shellListen, type Invoke, type Listen, type Unlisten } from "./ipc";
 import { OperationTracker, operationTracker } from "./tracker";
+import type {
+  BatchAction, CommandAnswers, CommandName, ConnectProgressEvent, ControlAction, ProvisionJob, ProvisionProgressEvent,
+  ProvisionStepEvent, ReleaseRecord, RemoteKey, ActionOutcome,
+} from "./types";
 
-export interface ReleaseRecord {
-  version_code: number;
-  version_name?: string | null;
-  channel?: string;
-  url: string;
-  sha256: string;
-  size_bytes: number;
-}
+export type { ReleaseRecord };
 
-type Callback = (payload: any) => void;
-
-interface WithSerial {
-  serial?: unknown;
-}
+type Callback<T> = (payload: T) => void;
 
 /** Runs one command with its event subscriptions; an entry without a handler subscribes to nothing. */
 async function withEvents<T>(
@@ -38,7 +31,10 @@ async function withEvents<T>(
 }
 
 export function createBackendBridge(invoke: Invoke = shellInvoke, listen: Listen = shellListen, tracker: OperationTracker = operationTracker) {
-  const withProgress = <T,>(target: string, onProgress: Callback | undefined, run: () => Promise<T>) =>
+  /** One command, its answer typed by name. */
+  const call = <C extends CommandName>(cmd: C, args?: Record<string, unknown>) => invoke<CommandAnswers[C]>(cmd, args);
+
+  const withProgress = <T,>(target: string, onProgress: Callback<ConnectProgressEvent> | undefined, run: () => Promise<T>) =>
     withEvents(
       listen,
       [
@@ -46,7 +42,7 @@ export function createBackendBridge(invoke: Invoke = shellInvoke, listen: Listen
           "device://connect-progress",
           onProgress &&
             ((payload) => {
-              if ((payload as { target?: unknown } | null)?.target === target) onProgress(payload);
+              if ((payload as { target?: unknown } | null)?.target === target) onProgress(payload as ConnectProgressEvent);
             }),
         ],
       ],
@@ -54,48 +50,53 @@ export function createBackendBridge(invoke: Invoke = shellInvoke, listen: Listen
     );
 
   const bridge = {
-    platformInfo: () => invoke<any>("platform_info"),
-    ensureAdb: () => invoke<any>("ensure_adb"),
-    list: () => invoke<any>("device_list"),
-    connect: (ip: string, port?: number, onProgress?: Callback, waitSecs?: number | null) => {
+    platformInfo: () => call("platform_info"),
+    ensureAdb: () => call("ensure_adb"),
+    list: () => call("device_list"),
+    connect: (ip: string, port?: number, onProgress?: Callback<ConnectProgressEvent>, waitSecs?: number | null) => {
       const p = port ?? 5555;
-      return withProgress(`${ip}:${p}`, onProgress, () => invoke<any>("device_connect", { ip, port: p, waitSecs: waitSecs ?? null }));
+      return withProgress(`${ip}:${p}`, onProgress, () => call("device_connect", { ip, port: p, waitSecs: waitSecs ?? null }));
     },
-    pair: (ip: string, port: number, code: string) => invoke<any>("device_pair", { ip, port, code }),
-    findConnectPort: (ip: string, guid: string | null | undefined) => invoke<any>("device_find_connect_port", { ip, guid }),
-    wirelessConnect: (ip: string, port: number, onProgress?: Callback, waitSecs?: number | null) =>
+    pair: (ip: string, port: number, code: string) => call("device_pair", { ip, port, code }),
+    findConnectPort: (ip: string, guid: string | null | undefined) => call("device_find_connect_port", { ip, guid }),
+    wirelessConnect: (ip: string, port: number, onProgress?: Callback<ConnectProgressEvent>, waitSecs?: number | null) =>
       withProgress(`${ip}:${port}`, onProgress, () =>
-        invoke<any>("device_wireless_connect", { ip, port, waitSecs: waitSecs ?? null }),
+        call("device_wireless_connect", { ip, port, waitSecs: waitSecs ?? null }),
       ),
-    lanScan: () => invoke<any>("lan_scan"),
-    networkInfo: () => invoke<any>("network_info"),
+    lanScan: () => call("lan_scan"),
+    networkInfo: () => call("network_info"),
     surveyScan: (ranges?: string[] | null) =>
-      invoke<any>("survey_scan", { ranges: ranges && ranges.length > 0 ? ranges : null }),
-    props: (serial: string) => invoke<any>("device_props", { serial }),
+      call("survey_scan", { ranges: ranges && ranges.length > 0 ? ranges : null }),
+    props: (serial: string) => call("device_props", { serial }),
     fetchApk: (release: ReleaseRecord) =>
-      invoke<string>("apk_fetch", {
+      call("apk_fetch", {
         url: release.url,
         sha256: release.sha256,
         size: release.size_bytes,
         version: release.version_name ?? String(release.version_code),
       }),
-    provisionBatch: (jobs: unknown[], concurrency: number, onStep: Callback, onProgress?: Callback) =>
+    provisionBatch: (
+      jobs: ProvisionJob[],
+      concurrency: number,
+      onStep: Callback<ProvisionStepEvent>,
+      onProgress?: Callback<ProvisionProgressEvent>,
+    ) =>
       tracker.track(() =>
         withEvents(
           listen,
           [
-            ["provision://step", onStep],
-            ["provision://progress", onProgress],
+            ["provision://step", onStep as (payload: unknown) => void],
+            ["provision://progress", onProgress as ((payload: unknown) => void) | undefined],
           ],
-          () => invoke<any>("provision_batch", { jobs, concurrency }),
+          () => call("provision_batch", { jobs, concurrency }),
         ),
       ),
-    openSettings: (serial: string) => invoke<any>("device_open_settings", { serial }),
-    retryDeviceOwner: (serial: string, onStep: Callback, onProgress?: Callback) => {
-      const mine = (cb: Callback | undefined) =>
+    openSettings: (serial: string) => call("device_open_settings", { serial }),
+    retryDeviceOwner: (serial: string, onStep: Callback<ProvisionStepEvent>, onProgress?: Callback<ProvisionProgressEvent>) => {
+      const mine = <T,>(cb: Callback<T> | undefined) =>
         cb &&
         ((payload: unknown) => {
-          if ((payload as WithSerial | null)?.serial === serial) cb(payload);
+          if ((payload as { serial?: unknown } | null)?.serial === serial) cb(payload as T);
         });
       return tracker.track(() =>
         withEvents(
@@ -104,28 +105,30 @@ export function createBackendBridge(invoke: Invoke = shellInvoke, listen: Listen
             ["provision://step", mine(onStep)],
             ["provision://progress", mine(onProgress)],
           ],
-          () => invoke<any>("device_owner_retry", { serial }),
+          () => call("device_owner_retry", { serial }),
         ),
       );
     },
-    overview: (serial: string) => invoke<any>("device_overview", { serial }),
-    setLauncher: (serial: string, on: boolean) => tracker.track(() => invoke<any>("launcher_set", { serial, on })),
+    overview: (serial: string) => call("device_overview", { serial }),
+    setLauncher: (serial: string, on: boolean) => tracker.track(() => call("launcher_set", { serial, on })),
     installApp: (serial: string, apkPath: string, release: ReleaseRecord) =>
       tracker.track(() =>
-        invoke<any>("app_install", { serial, apkPath, sha256: release.sha256, versionCode: release.version_code }),
+        call("app_install", { serial, apkPath, sha256: release.sha256, versionCode: release.version_code }),
       ),
-    uninstallApp: (serial: string) => tracker.track(() => invoke<any>("app_uninstall", { serial })),
-    remoteKey: (serial: string, key: string) => invoke<any>("remote_key", { serial, key }),
-    remoteText: (serial: string, text: string) => invoke<any>("remote_text", { serial, text }),
-    control: (serial: string, action: string) => invoke<any>("device_control", { serial, action }),
-    screenshot: (serial: string) => invoke<any>("device_screenshot", { serial }),
-    details: (serial: string) => invoke<any>("device_details", { serial }),
-    batch: (serials: string[], action: unknown, concurrency: number, onOutcome: Callback) =>
+    uninstallApp: (serial: string) => tracker.track(() => call("app_uninstall", { serial })),
+    remoteKey: (serial: string, key: RemoteKey) => call("remote_key", { serial, key }),
+    remoteText: (serial: string, text: string) => call("remote_text", { serial, text }),
+    control: (serial: string, action: ControlAction) => call("device_control", { serial, action }),
+    screenshot: (serial: string) => call("device_screenshot", { serial }),
+    details: (serial: string) => call("device_details", { serial }),
+    /** Writes a CSV file into the Downloads folder; answers the path actually written. */
+    saveReport: (fileName: string, contents: string) => call("report_save", { fileName, contents }),
+    batch: (serials: string[], action: BatchAction, concurrency: number, onOutcome: Callback<ActionOutcome>) =>
       tracker.track(() =>
         withEvents(
           listen,
-          [["workspace://action", (payload) => onOutcome((payload as { outcome?: unknown } | null)?.outcome)]],
-          () => invoke<any>("workspace_batch", { serials, action, concurrency }),
+          [["workspace://action", (payload) => onOutcome((payload as { outcome: ActionOutcome }).outcome)]],
+          () => call("workspace_batch", { serials, action, concurrency }),
         ),
       ),
   };

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../test/fakes/shell";
 import { createBackendBridge, type ReleaseRecord } from "./backend";
+import type { ProvisionJob } from "./types";
 import { errorText, invoke, listen } from "./ipc";
 import { OperationTracker } from "./tracker";
 import { createSessionStore } from "../session/store";
@@ -36,6 +37,8 @@ function recorder() {
   };
 }
 
+const tick = (waitSecs: number) => ({ target: "10.0.0.9:5555", stage: "connecting" as const, waitSecs });
+const job: ProvisionJob = { serial: "s", roomId: "r-1", roomNumber: "101", activationCode: null, installId: null, apkPath: "/c/a.apk", apkVersionCode: 1 };
 const release: ReleaseRecord = { version_code: 10500, url: "https://h/x.apk", sha256: "ab", size_bytes: 9 };
 
 describe("wrapper argument objects", () => {
@@ -57,7 +60,7 @@ describe("wrapper argument objects", () => {
     ["props", (b) => b.props("s1"), 'device_props {"serial":"s1"}'],
     ["fetchApk without version_name", (b) => b.fetchApk(release), 'apk_fetch {"url":"https://h/x.apk","sha256":"ab","size":9,"version":"10500"}'],
     ["fetchApk with version_name", (b) => b.fetchApk({ ...release, version_name: "1.5.0" }), 'apk_fetch {"url":"https://h/x.apk","sha256":"ab","size":9,"version":"1.5.0"}'],
-    ["provisionBatch", (b) => b.provisionBatch([{ serial: "s" }], 4, noop), 'provision_batch {"jobs":[{"serial":"s"}],"concurrency":4}'],
+    ["provisionBatch", (b) => b.provisionBatch([job], 4, noop), `provision_batch {"jobs":[${JSON.stringify(job)}],"concurrency":4}`],
     ["openSettings", (b) => b.openSettings("s1"), 'device_open_settings {"serial":"s1"}'],
     ["retryDeviceOwner", (b) => b.retryDeviceOwner("s1", noop), 'device_owner_retry {"serial":"s1"}'],
     ["overview", (b) => b.overview("s1"), 'device_overview {"serial":"s1"}'],
@@ -69,7 +72,7 @@ describe("wrapper argument objects", () => {
     ["control", (b) => b.control("s1", "reboot"), 'device_control {"serial":"s1","action":"reboot"}'],
     ["screenshot", (b) => b.screenshot("s1"), 'device_screenshot {"serial":"s1"}'],
     ["details", (b) => b.details("s1"), 'device_details {"serial":"s1"}'],
-    ["batch", (b) => b.batch(["a", "b"], { kind: "uninstall" }, 2, noop), 'workspace_batch {"serials":["a","b"],"action":{"kind":"uninstall"},"concurrency":2}'],
+    ["batch", (b) => b.batch(["a", "b"], { type: "uninstall" }, 2, noop), 'workspace_batch {"serials":["a","b"],"action":{"type":"uninstall"},"concurrency":2}'],
   ])("%s", async (_name, run, expected) => {
     const r = recorder();
     await run(createBackendBridge(r.invoke, r.listen, new OperationTracker()));
@@ -119,7 +122,7 @@ describe("event subscriptions", () => {
     await bridge.retryDeviceOwner("s1", (p) => steps.push(p));
     expect(steps).toEqual([{ serial: "s1", step: { id: "device_owner" } }]);
     expect(r.log.filter((l) => l.startsWith("listen"))).toEqual(["listen provision://step"]);
-    await bridge.batch(["s1"], { kind: "launcher_on" }, 1, (o) => outcomes.push(o));
+    await bridge.batch(["s1"], { type: "launcher_on" }, 1, (o) => outcomes.push(o));
     expect(outcomes).toEqual([{ serial: "s1", status: "ok" }]);
   });
 
@@ -164,16 +167,16 @@ describe("the shell modules", () => {
   it("delivers events emitted before the reply and stops after unlisten", async () => {
     const seen: unknown[] = [];
     backend.script("lan_scan", async (_args, ctx) => {
-      await ctx.emit("test://tick", { n: 1 });
+      await ctx.emit("device://connect-progress", tick(1));
       return ["10.0.0.9"];
     });
-    const unlisten = await listen("test://tick", (p) => seen.push(p));
+    const unlisten = await listen("device://connect-progress", (p) => seen.push(p));
     expect(window.__tarselEvents).toBeDefined();
     expect(await invoke("lan_scan")).toEqual(["10.0.0.9"]);
-    expect(seen).toEqual([{ n: 1 }]);
+    expect(seen).toEqual([tick(1)]);
     unlisten();
     await vi.waitFor(() => expect(backend.subscriptions.size).toBe(0));
-    await backend.emit("test://tick", { n: 2 });
+    await backend.emit("device://connect-progress", tick(2));
     expect(seen).toHaveLength(1);
   });
 

@@ -116,6 +116,8 @@ export const en: TextDictionary = {
     "register": "Register with server"
   },
   "report": {
+    "exported": "Saved to {path}",
+    "exportFailed": "The CSV file could not be saved ({error}). Check the Downloads folder, then retry.",
     "ok": "succeeded",
     "failed": "need action",
     "appsNone": "–",
@@ -161,6 +163,8 @@ export const en: TextDictionary = {
     "unknown": "Step failed. Retry; if it repeats, contact the Morvane team."
   },
   "survey": {
+    "exported": "Saved to {path}",
+    "exportFailed": "The CSV file could not be saved ({error}). Check the Downloads folder, then retry.",
     "status": {
       "ready": "Ready to install",
       "needs_debug_auth": "Needs debugging approval",
@@ -249,6 +253,8 @@ export const en: TextDictionary = {
       "noApk": "Choose a property and download the APK first."
     },
     "history": {
+      "exported": "Saved to {path}",
+      "exportFailed": "The CSV file could not be saved ({error}). Check the Downloads folder, then retry.",
       "actions": {
         "install": "Install",
         "uninstall": "Remove from TV",

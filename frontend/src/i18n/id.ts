@@ -114,6 +114,8 @@ export const id = {
     "register": "Daftarkan ke server"
   },
   "report": {
+    "exported": "Tersimpan di {path}",
+    "exportFailed": "File CSV tidak dapat disimpan ({error}). Periksa folder Downloads, lalu coba lagi.",
     "ok": "berhasil",
     "failed": "perlu tindakan",
     "appsNone": "–",
@@ -159,6 +161,8 @@ export const id = {
     "unknown": "Langkah gagal. Coba lagi; bila berulang, hubungi tim Morvane."
   },
   "survey": {
+    "exported": "Tersimpan di {path}",
+    "exportFailed": "File CSV tidak dapat disimpan ({error}). Periksa folder Downloads, lalu coba lagi.",
     "status": {
       "ready": "Siap dipasang",
       "needs_debug_auth": "Perlu izin debugging",
@@ -247,6 +251,8 @@ export const id = {
       "noApk": "Pilih properti dan unduh APK dulu."
     },
     "history": {
+      "exported": "Tersimpan di {path}",
+      "exportFailed": "File CSV tidak dapat disimpan ({error}). Periksa folder Downloads, lalu coba lagi.",
       "actions": {
         "install": "Pasang",
         "uninstall": "Hapus dari TV",

@@ -1,3 +1,4 @@
+import { SURVEY_STATUS_CODES } from "../bridge/types";
 import { en } from "./en";
 import { id, type TextDictionary } from "./id";
 
@@ -50,9 +51,7 @@ export function pairingErrorCode(text: string): PairingErrorCode {
   return (PAIRING_ERROR_CODES as readonly string[]).includes(text) ? (text as PairingErrorCode) : "generic";
 }
 
-export const SURVEY_STATUSES = [
-  "ready", "needs_debug_auth", "needs_pairing_code", "dev_mode_off", "has_google_account", "installed", "unsupported",
-] as const;
+export const SURVEY_STATUSES = SURVEY_STATUS_CODES;
 
 /** The label and fix of a survey row; another device owner overrides a Google-account row. */
 export function surveyTexts(survey: TextDictionary["survey"], row: { status: string; notes?: string | null }): { label: string; fix: string } {

@@ -1,16 +1,41 @@
+import type {
+  CommandAnswers, CommandName, DeviceEntry, DeviceProps, EventPayloads, NetworkInfo, PlatformInfo, ProvisionResult,
+  StepRecord, SurveyRow,
+} from "../../src/bridge/types";
+
+type Awaitable<T> = T | Promise<T>;
+
+export interface FakeContext {
+  emit<E extends keyof EventPayloads>(name: E, payload: EventPayloads[E]): Promise<void>;
+  state: FakeBackend["state"];
+  runPipeline(serial: string, steps?: string[]): Promise<ProvisionResult>;
+}
+
 export interface FakeBackend {
   state: {
     keychain: string | null;
     persistent: boolean;
     secureFails: { get?: string; set?: string };
-    platform: Record<string, unknown>;
-    version: Record<string, unknown>;
+    platform: PlatformInfo;
+    version: { versionName: string; versionCode: number };
+    network: NetworkInfo;
+    devices: DeviceEntry[];
+    props: Record<string, DeviceProps>;
+    lan: string[];
+    survey: SurveyRow[];
+    pipeline: Record<string, StepRecord[]>;
+    files: Record<string, string>;
+    downloads: string;
+    apkCache: string;
   };
   calls: Array<{ cmd: string; args: any }>;
   subscriptions: Map<number, string>;
   call(cmd: string, args?: any): Promise<unknown>;
-  emit(name: string, payload: unknown): Promise<void>;
-  script(cmd: string, handler: (args: any, ctx: { emit(name: string, payload: unknown): Promise<void>; state: any }) => unknown): void;
+  emit<E extends keyof EventPayloads>(name: E, payload: EventPayloads[E]): Promise<void>;
+  runPipeline(serial: string, steps?: string[]): Promise<ProvisionResult>;
+  script<C extends CommandName>(cmd: C, handler: (args: any, ctx: FakeContext) => Awaitable<CommandAnswers[C]>): void;
+  addTv(entry: DeviceEntry, props?: DeviceProps): void;
   setDeliver(fn: (id: number, name: string, payload: unknown) => unknown): void;
 }
+export function tvProps(serial: string, model?: string): DeviceProps;
 export function createFakeBackend(options?: { deliver?: (id: number, name: string, payload: unknown) => unknown }): FakeBackend;
