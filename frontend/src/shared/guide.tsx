@@ -1,17 +1,3 @@
-// The one way the wizard's views open the developer-mode guide.
-import { BookOpen } from "lucide-react";
-import { useDevModeGuide } from "../app/guide";
-import { useLanguage } from "../i18n/language";
-
-export type GuideTarget = "allow" | "wireless";
-
-export function DevModeGuideButton({ target }: { target?: GuideTarget }) {
-  const { t } = useLanguage();
-  const { openDevModeGuide } = useDevModeGuide();
-  return (
-    <button type="button" className="btn btn-outline h-auto min-h-12 w-full justify-start py-2 text-left" onClick={() => openDevModeGuide(target)}>
-      <BookOpen size={20} aria-hidden="true" className="shrink-0" />
-      <span className="min-w-0">{t.devmode.open}</span>
-    </button>
-  );
-}
+// The wizard's views open the developer-mode guide only through its own button.
+export { DevModeGuideButton } from "../guide/DevModeGuideButton";
+export type { GuideTarget } from "../guide/host";
