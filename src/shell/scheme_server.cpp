@@ -8,11 +8,6 @@
 
 namespace tarsel::shell {
 
-bool is_own_origin_uri(std::string_view uri) {
-  constexpr std::string_view prefix = "tarsel://localhost/";
-  return uri.substr(0, prefix.size()) == prefix;
-}
-
 std::optional<AssetResponse> serve_asset(const AssetTable& table, std::string_view uri) {
   if (!is_own_origin_uri(uri)) return std::nullopt;
   std::string_view path = uri.substr(kOrigin.size());

@@ -8,15 +8,9 @@
 #include <string_view>
 
 #include "shell/asset_table.h"
+#include "shell/origin.h"
 
 namespace tarsel::shell {
-
-inline constexpr std::string_view kScheme = "tarsel";
-inline constexpr std::string_view kOrigin = "tarsel://localhost";
-inline constexpr std::string_view kStartUri = "tarsel://localhost/index.html";
-
-// True for a URI of our own origin: "tarsel://localhost/..." exactly.
-bool is_own_origin_uri(std::string_view uri);
 
 struct AssetResponse {
   std::string content_type;
