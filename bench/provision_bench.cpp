@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "device/adb/adb_exe.h"
-#include "provisioning/launcher_constants.h"
+#include "provisioning/launcher/launcher_constants.h"
 #include "simtv/sim_fleet.h"
 #include "support/test_app.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "device/adb/adb_backend.h"
-#include "provisioning/precheck.h"
+#include "provisioning/pipeline/precheck.h"
 
 namespace tarsel::discovery {
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "core/blocking_pool.h"
-#include "provisioning/launcher_app.h"
-#include "provisioning/precheck.h"
+#include "provisioning/launcher/launcher_app.h"
+#include "provisioning/pipeline/precheck.h"
 
 namespace tarsel::discovery {
 

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "provisioning/accounts.h"
-#include "provisioning/launcher_app.h"
-#include "provisioning/launcher_constants.h"
-#include "provisioning/launcher_switch.h"
-#include "provisioning/pipeline.h"
-#include "provisioning/precheck.h"
+#include "provisioning/pipeline/accounts.h"
+#include "provisioning/launcher/launcher_app.h"
+#include "provisioning/launcher/launcher_constants.h"
+#include "provisioning/launcher/launcher_switch.h"
+#include "provisioning/pipeline/pipeline.h"
+#include "provisioning/pipeline/precheck.h"
 #include "provisioning/tv_text.h"
 
 namespace tarsel {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "provisioning/launcher_constants.h"
+#include "provisioning/launcher/launcher_constants.h"
 #include "support/test_app.h"
 
 namespace tarsel {

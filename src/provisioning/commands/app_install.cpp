@@ -2,8 +2,8 @@
 #include "core/args.h"
 #include "device/adb/adb_backend.h"
 #include "device/downloads/apk_cache.h"
-#include "provisioning/command_support.h"
-#include "provisioning/launcher_app.h"
+#include "provisioning/commands/command_support.h"
+#include "provisioning/launcher/launcher_app.h"
 
 namespace tarsel::commands {
 

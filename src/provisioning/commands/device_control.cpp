@@ -1,7 +1,7 @@
 #include "commands/handlers.h"
 #include "core/args.h"
-#include "provisioning/command_support.h"
-#include "provisioning/device_control_action.h"
+#include "provisioning/commands/command_support.h"
+#include "provisioning/console/device_control_action.h"
 
 namespace tarsel::commands {
 

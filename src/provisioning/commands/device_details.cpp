@@ -1,7 +1,7 @@
 #include "commands/handlers.h"
 #include "core/args.h"
-#include "provisioning/command_support.h"
-#include "provisioning/device_details_read.h"
+#include "provisioning/commands/command_support.h"
+#include "provisioning/console/device_details_read.h"
 
 namespace tarsel::commands {
 

@@ -2,8 +2,8 @@
 #include "core/args.h"
 #include "device/action_outcome.h"
 #include "device/adb/adb_backend.h"
-#include "provisioning/command_support.h"
-#include "provisioning/launcher_constants.h"
+#include "provisioning/commands/command_support.h"
+#include "provisioning/launcher/launcher_constants.h"
 #include "provisioning/tv_text.h"
 
 namespace tarsel::commands {

@@ -1,8 +1,8 @@
 #include "commands/handlers.h"
 #include "core/args.h"
-#include "provisioning/command_support.h"
-#include "provisioning/device_overview_read.h"
-#include "provisioning/launcher_records.h"
+#include "provisioning/commands/command_support.h"
+#include "provisioning/console/device_overview_read.h"
+#include "provisioning/launcher/launcher_records.h"
 
 namespace tarsel::commands {
 

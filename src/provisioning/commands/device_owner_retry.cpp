@@ -2,9 +2,9 @@
 
 #include "commands/handlers.h"
 #include "core/args.h"
-#include "provisioning/command_support.h"
-#include "provisioning/pipeline.h"
-#include "provisioning/provision_events.h"
+#include "provisioning/commands/command_support.h"
+#include "provisioning/pipeline/pipeline.h"
+#include "provisioning/pipeline/provision_events.h"
 
 namespace tarsel::commands {
 

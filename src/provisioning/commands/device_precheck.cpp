@@ -1,7 +1,7 @@
 #include "commands/handlers.h"
 #include "core/args.h"
-#include "provisioning/command_support.h"
-#include "provisioning/precheck.h"
+#include "provisioning/commands/command_support.h"
+#include "provisioning/pipeline/precheck.h"
 
 namespace tarsel::commands {
 

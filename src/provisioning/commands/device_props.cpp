@@ -1,8 +1,8 @@
 #include "commands/handlers.h"
 #include "core/args.h"
 #include "device/adb/adb_backend.h"
-#include "provisioning/command_support.h"
-#include "provisioning/provision_types.h"
+#include "provisioning/commands/command_support.h"
+#include "provisioning/pipeline/provision_types.h"
 
 namespace tarsel::commands {
 

@@ -1,7 +1,7 @@
 #include "commands/handlers.h"
 #include "core/args.h"
-#include "provisioning/command_support.h"
-#include "provisioning/screenshot.h"
+#include "provisioning/commands/command_support.h"
+#include "provisioning/console/screenshot.h"
 
 namespace tarsel::commands {
 

@@ -1,9 +1,9 @@
 #include "commands/handlers.h"
 #include "core/args.h"
 #include "device/adb/adb_backend.h"
-#include "provisioning/command_support.h"
-#include "provisioning/launcher_records.h"
-#include "provisioning/launcher_switch.h"
+#include "provisioning/commands/command_support.h"
+#include "provisioning/launcher/launcher_records.h"
+#include "provisioning/launcher/launcher_switch.h"
 
 namespace tarsel::commands {
 

@@ -1,7 +1,7 @@
 #include "commands/handlers.h"
 #include "core/args.h"
-#include "provisioning/command_support.h"
-#include "provisioning/remote_input.h"
+#include "provisioning/commands/command_support.h"
+#include "provisioning/console/remote_input.h"
 
 namespace tarsel::commands {
 

@@ -3,7 +3,7 @@
 #include "core/blocking_pool.h"
 #include "core/utf8_text.h"
 #include "platform/folders.h"
-#include "provisioning/report_file.h"
+#include "provisioning/console/report_file.h"
 
 namespace tarsel::commands {
 namespace {

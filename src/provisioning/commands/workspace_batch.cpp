@@ -4,11 +4,11 @@
 #include "core/args.h"
 #include "device/adb/adb_backend.h"
 #include "device/downloads/apk_cache.h"
-#include "provisioning/batch_runner.h"
-#include "provisioning/command_support.h"
-#include "provisioning/launcher_app.h"
-#include "provisioning/launcher_records.h"
-#include "provisioning/launcher_switch.h"
+#include "provisioning/pipeline/batch_runner.h"
+#include "provisioning/commands/command_support.h"
+#include "provisioning/launcher/launcher_app.h"
+#include "provisioning/launcher/launcher_records.h"
+#include "provisioning/launcher/launcher_switch.h"
 
 namespace tarsel::commands {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "device/adb/adb_exe.h"
-#include "provisioning/screenshot.h"
+#include "provisioning/console/screenshot.h"
 #include "../test_names.h"
 #include "simtv/sim_fleet.h"
 

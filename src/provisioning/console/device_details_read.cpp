@@ -1,0 +1,49 @@
+#include "provisioning/console/device_details_read.h"
+
+#include "provisioning/console/device_reads.h"
+
+namespace tarsel {
+namespace {
+
+template <typename T>
+Json or_null(const std::optional<T>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
+}  // namespace
+
+DeviceDetails read_device_details(AdbBackend& adb, const std::string& serial) {
+  DeviceProps props = adb.adb_device_props(serial);
+  DeviceDetails d;
+  d.manufacturer = props.manufacturer;
+  d.model = props.model;
+  d.androidVersion = props.androidVersion;
+  d.sdk = props.sdk;
+  try {
+    if (auto size = parse_data_partition_size(adb.adb_shell_auto(serial, std::string(kDataPartitionRead)))) {
+      d.storageFreeBytes = size->free_bytes;
+      d.storageTotalBytes = size->total_bytes;
+    }
+  } catch (const AdbFailure&) {
+  }
+  d.mac = read_device_mac(adb, serial);
+  d.name = read_device_name(adb, serial, props.model);
+  d.ip = read_device_ip(adb, serial);
+  return d;
+}
+
+Json serialize_device_details(const DeviceDetails& d) {
+  Json j = Json::object();
+  j["name"] = d.name;
+  j["manufacturer"] = d.manufacturer;
+  j["model"] = d.model;
+  j["androidVersion"] = d.androidVersion;
+  j["sdk"] = d.sdk;
+  j["storageFreeBytes"] = or_null(d.storageFreeBytes);
+  j["storageTotalBytes"] = or_null(d.storageTotalBytes);
+  j["ip"] = or_null(d.ip);
+  j["mac"] = or_null(d.mac);
+  return j;
+}
+
+}  // namespace tarsel

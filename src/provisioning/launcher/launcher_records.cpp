@@ -1,0 +1,286 @@
+#include "provisioning/launcher/launcher_records.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
+
+#include "core/command_error.h"
+#include "device/adb/adb_backend.h"
+#include "platform/folders.h"
+
+namespace tarsel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::mutex& launcher_records_lock() {
+  static std::mutex mu;
+  return mu;
+}
+
+std::string io_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
+[[noreturn]] void fail_io(int err) { throw LauncherRecordsError(io_text(err)); }
+
+std::uint64_t now_secs() {
+  auto d = std::chrono::system_clock::now().time_since_epoch();
+  return d.count() < 0 ? 0 : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(d).count());
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+enum class FileState { ok, missing, corrupt, unreadable };
+struct Loaded {
+  LauncherRecords records;
+  FileState state = FileState::missing;
+  int err = 0;
+};
+
+Loaded read_file(const fs::path& path) {
+  Loaded out;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    out.err = errno;
+    out.state = errno == ENOENT ? FileState::missing : FileState::unreadable;
+    return out;
+  }
+  std::string bytes;
+  char buf[8192];
+  while (true) {
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out.err = errno;
+      out.state = FileState::unreadable;
+      return out;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  if (auto parsed = parse_launcher_records(bytes)) {
+    out.records = std::move(*parsed);
+    out.state = FileState::ok;
+  } else {
+    out.state = FileState::corrupt;
+  }
+  return out;
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail_io(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void sync_folder(const fs::path& dir) {
+  Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+void make_parent(const fs::path& path) {
+  if (!path.has_parent_path()) return;
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (ec) throw LauncherRecordsError(io_text(ec.value()));
+}
+
+// The file-creation mask, read without changing it (umask(2) would change it
+// for every thread for a moment).
+mode_t process_umask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  return 022;
+}
+
+// Cross-process exclusion for writers, held with the in-process lock.
+class FileLock {
+ public:
+  explicit FileLock(const fs::path& records) {
+    fs::path lock = records;
+    lock += ".lock";
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) fail_io(errno);
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        int e = errno;
+        ::close(fd_);
+        fail_io(e);
+      }
+    }
+  }
+  ~FileLock() { ::close(fd_); }  // closing releases the flock
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Moves an unparsable file aside so that its contents are kept.
+void move_aside(const fs::path& path) {
+  std::string base = path.string() + ".corrupt-" + std::to_string(now_secs());
+  std::string target = base;
+  for (int n = 1; ::access(target.c_str(), F_OK) == 0; ++n) target = base + "-" + std::to_string(n);
+  if (::rename(path.c_str(), target.c_str()) != 0) fail_io(errno);
+}
+
+// Load for a write: a corrupt file is moved aside, an unreadable one stops the write.
+LauncherRecords load_for_write(const fs::path& path) {
+  Loaded l = read_file(path);
+  if (l.state == FileState::unreadable) fail_io(l.err);
+  if (l.state == FileState::corrupt) move_aside(path);
+  return std::move(l.records);
+}
+
+// A SAX-level check the DOM parser cannot make: a member named twice inside
+// one record. (A key named twice at the top keeps its last record.)
+struct DuplicateMemberCheck {
+  std::vector<std::set<std::string>> keys;
+  bool duplicate = false;
+  bool operator()(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using E = nlohmann::json::parse_event_t;
+    if (event == E::object_start) keys.emplace_back();
+    if (event == E::object_end && !keys.empty()) keys.pop_back();
+    if (event == E::key && depth == 2 && keys.size() == 2) {
+      if (!keys.back().insert(parsed.get<std::string>()).second) duplicate = true;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+fs::path launcher_records_path(const AppHandle& app) {
+  return require_folder(app.folders->data_dir()) / "launcher-records.json";
+}
+
+std::string launcher_record_key(AdbBackend& adb, const std::string& serial) {
+  try {
+    std::string v = adb.adb_getprop(serial, "ro.serialno");
+    if (!v.empty()) return v;
+  } catch (const AdbFailure&) {
+  }
+  return serial;
+}
+
+std::string serialize_launcher_records(const LauncherRecords& records) {
+  Json root = Json::object();
+  for (const auto& [key, rec] : records) {
+    Json r = Json::object();
+    r["previous"] = rec.previous;
+    r["recorded_at"] = rec.recorded_at;
+    root[key] = std::move(r);
+  }
+  return root.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<LauncherRecords> parse_launcher_records(std::string_view text) {
+  DuplicateMemberCheck check;
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text.begin(), text.end(), std::ref(check), true, false);
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+  if (check.duplicate || !doc.is_object()) return std::nullopt;
+  LauncherRecords out;
+  for (const auto& [key, value] : doc.items()) {
+    const nlohmann::json* prev = nullptr;
+    const nlohmann::json* at = nullptr;
+    if (value.is_object()) {
+      auto p = value.find("previous");
+      auto a = value.find("recorded_at");
+      if (p == value.end() || a == value.end()) return std::nullopt;
+      prev = &*p;
+      at = &*a;
+    } else if (value.is_array() && value.size() == 2) {
+      prev = &value[0];
+      at = &value[1];
+    } else {
+      return std::nullopt;
+    }
+    if (!prev->is_string() || !at->is_number_unsigned()) return std::nullopt;
+    out[key] = LauncherRecord{prev->get<std::string>(), at->get<std::uint64_t>()};
+  }
+  return out;
+}
+
+LauncherRecords load_launcher_records(const fs::path& path) { return read_file(path).records; }
+
+void save_launcher_records(const fs::path& path, const LauncherRecords& records) {
+  make_parent(path);
+  std::string bytes = serialize_launcher_records(records);
+  std::string tmpl = path.string() + ".tmp.XXXXXX";
+  int raw = ::mkstemp(tmpl.data());
+  if (raw < 0) fail_io(errno);
+  Fd fd(raw);
+  try {
+    // mkstemp makes the file 0600; the records file keeps the usual mode.
+    ::fchmod(fd.get(), 0666 & ~process_umask());
+    write_all(fd.get(), bytes);
+    if (::fsync(fd.get()) != 0) fail_io(errno);
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) fail_io(errno);
+  } catch (...) {
+    ::unlink(tmpl.c_str());
+    throw;
+  }
+  sync_folder(path.parent_path());
+}
+
+std::optional<LauncherRecord> lookup_launcher_record(const fs::path& path, const std::string& key) {
+  std::lock_guard lock(launcher_records_lock());
+  auto records = load_launcher_records(path);
+  auto it = records.find(key);
+  if (it == records.end()) return std::nullopt;
+  return it->second;
+}
+
+void store_launcher_record(const fs::path& path, const std::string& key, const std::string& previous) {
+  std::lock_guard lock(launcher_records_lock());
+  make_parent(path);
+  FileLock file_lock(path);
+  auto records = load_for_write(path);
+  records[key] = LauncherRecord{previous, now_secs()};
+  save_launcher_records(path, records);
+}
+
+void remove_launcher_record(const fs::path& path, const std::string& key) {
+  std::lock_guard lock(launcher_records_lock());
+  if (path.has_parent_path() && !fs::exists(path.parent_path())) return;  // no folder, no record
+  FileLock file_lock(path);
+  Loaded l = read_file(path);
+  if (l.state == FileState::unreadable) fail_io(l.err);
+  if (!l.records.contains(key)) return;
+  l.records.erase(key);
+  save_launcher_records(path, l.records);
+}
+
+}  // namespace tarsel
