@@ -5,9 +5,11 @@ import type { MeAnswer } from "../api/client";
 import { useOperationsRunning } from "../bridge/tracker";
 import { useLanguage } from "../i18n/language";
 import { useDevModeGuide } from "../guide/host";
-import { ConsolePlaceholder, SignInPlaceholder, WizardPlaceholder } from "./placeholders";
+import { ConsolePlaceholder } from "./placeholders";
 import { pageServices, type FrameServices } from "./services";
-import { initialWizardState, STEP_IDS, wizardReducer } from "./wizard";
+import { ProvisioningWizard } from "../wizard/ProvisioningWizard";
+import { SignInStep } from "../wizard/SignInStep";
+import { initialWizardState, wizardReducer } from "../wizard/state";
 import { initialWorkspaceState, workspaceReducer } from "./workspace";
 
 export type ConnectionState = "restoring" | "offline" | "ready";
@@ -143,7 +145,6 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
 
   const noticeText = notice === "expired" ? t.session.expired : notice === "read_failed" ? t.session.readFailed : null;
   const installing = wizard.installing;
-  const currentIndex = STEP_IDS.indexOf(wizard.step);
 
   return (
     <div className="flex min-h-screen flex-col">
@@ -164,7 +165,7 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
             <LayoutGrid size={16} aria-hidden="true" />
           </HeaderButton>
         )}
-        {!consoleShown && wizard.property && wizard.step !== "survey" && (
+        {!consoleShown && wizard.property && wizard.step !== "survey" && wizard.step !== "report" && (
           <HeaderButton label={t.survey.open} disabled={installing} onClick={() => dispatchWizard({ type: "openSurvey" })}>
             <Radar size={16} aria-hidden="true" />
           </HeaderButton>
@@ -210,7 +211,7 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
         {!signedIn && connection === "ready" && (
           <>
             <h1 className="title">{t.steps.login}</h1>
-            <SignInPlaceholder
+            <SignInStep
               client={client}
               session={session}
               server={server}
@@ -224,21 +225,7 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
           <ConsolePlaceholder bridge={bridge} workspace={workspace} dispatch={dispatchWorkspace} onOpenWizard={onOpenWizard} busy={busy} />
         )}
         {signedIn && view === "wizard" && (
-          <>
-            <ul className="steps w-full">
-              {STEP_IDS.slice(1).map((id, index) => (
-                <li
-                  key={id}
-                  className={`step ${index + 1 <= currentIndex ? "step-primary" : ""}`}
-                  aria-current={id === wizard.step ? "step" : undefined}
-                >
-                  <span className="hidden nav-label sm:inline">{t.steps[id]}</span>
-                </li>
-              ))}
-            </ul>
-            <h1 className="title">{t.steps[wizard.step]}</h1>
-            <WizardPlaceholder wizard={wizard} />
-          </>
+          <ProvisioningWizard wizard={wizard} dispatch={dispatchWizard} bridge={bridge} client={client} />
         )}
       </main>
     </div>

@@ -1,9 +1,5 @@
-// Plain stand-ins for the sign-in form, the wizard steps and the console until
-// their own views take their place in the frame.
-import { Loader2 } from "lucide-react";
-import { useEffect, useState, type FormEvent } from "react";
-import { ApiError } from "../api/request";
-import type { InstallerApiClient, MeAnswer } from "../api/client";
+// A plain stand-in for the console until its own view takes its place in the frame.
+import { useEffect, useState } from "react";
 import type { BackendBridge } from "../bridge/backend";
 import { errorText } from "../bridge/ipc";
 import { consoleDiagnostics } from "../diag/context";
@@ -11,90 +7,7 @@ import { CopyDiagnosticsButton } from "../diag/CopyDiagnosticsButton";
 import { recordError } from "../diag/errors";
 import { useLanguage } from "../i18n/language";
 import { codeMessage } from "../i18n/texts";
-import type { SessionManager } from "../session/manager";
-import type { WizardState } from "./wizard";
 import type { WorkspaceAction, WorkspaceState } from "./workspace";
-
-export function SignInPlaceholder(props: {
-  client: InstallerApiClient;
-  session: SessionManager;
-  server: string;
-  setServer: (value: string) => void;
-  notice: string | null;
-  onLoggedIn: (me: MeAnswer) => void;
-}) {
-  const { t } = useLanguage();
-  const [email, setEmail] = useState("");
-  const [password, setPassword] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    setBusy(true);
-    setError(null);
-    try {
-      const answer = await props.client.login(email, password);
-      await props.session.signIn(answer, props.server);
-      const me = await props.client.me();
-      // Cleared only once the whole sign-in succeeded, so a retry needs no retyping.
-      setPassword("");
-      props.onLoggedIn(me);
-    } catch (failure) {
-      if (props.session.current) await props.session.signOut();
-      setError(failure instanceof ApiError && failure.status >= 400 && failure.status <= 499 ? t.login.failed : t.login.offline);
-    } finally {
-      setBusy(false);
-    }
-  };
-
-  return (
-    <form className="flex flex-col gap-4" onSubmit={submit}>
-      <label className="flex flex-col gap-1">
-        <span className="nav-label">{t.login.email}</span>
-        <input className="input w-full" type="email" autoComplete="username" required value={email} onChange={(e) => setEmail(e.target.value)} />
-      </label>
-      <label className="flex flex-col gap-1">
-        <span className="nav-label">{t.login.password}</span>
-        <input className="input w-full" type="password" autoComplete="current-password" required value={password} onChange={(e) => setPassword(e.target.value)} />
-      </label>
-      <details>
-        <summary className="nav-label cursor-pointer">{t.login.server}</summary>
-        <input className="input mt-2 w-full" aria-label={t.login.server} value={props.server} onChange={(e) => props.setServer(e.target.value)} />
-      </details>
-      {error ? (
-        <div role="alert" className="alert alert-error">{error}</div>
-      ) : (
-        props.notice && <div role="status" className="alert alert-info">{props.notice}</div>
-      )}
-      <p className="text-sm text-ink-muted">{t.login.remember}</p>
-      <button type="submit" className="btn btn-primary" disabled={busy}>
-        {busy && <Loader2 size={16} className="animate-spin" aria-hidden="true" />}
-        {t.login.submit}
-      </button>
-    </form>
-  );
-}
-
-export function WizardPlaceholder({ wizard }: { wizard: WizardState }) {
-  const { t } = useLanguage();
-  return (
-    <div className="flex flex-col gap-2" data-testid="wizard-placeholder">
-      {wizard.step === "hotel" && wizard.me && (
-        <ul className="flex flex-col gap-1">
-          {wizard.me.properties.map((property) => (
-            <li key={property.id} className="rounded-box border border-line p-2">
-              <span className="font-semibold">{property.name}</span>
-              <span className="block text-sm text-ink-muted">
-                {property.property_type === "hospital" ? t.hotel.hospital : t.hotel.hotel}
-              </span>
-            </li>
-          ))}
-        </ul>
-      )}
-    </div>
-  );
-}
 
 export function ConsolePlaceholder(props: {
   bridge: BackendBridge;

@@ -78,6 +78,7 @@ export const en: TextDictionary = {
     "offline": "Offline"
   },
   "release": {
+    "loadFailed": "Could not load the app version. Check the internet, then retry.",
     "verified": "APK verified (SHA-256)",
     "mismatch": "APK does not match its checksum. Do not install.",
     "version": "Version",
@@ -92,6 +93,8 @@ export const en: TextDictionary = {
     "tv": "TV"
   },
   "install": {
+    "batchFailed": "The install could not run on the TVs ({error}). Every TV is marked as failed; check the TVs, then install them again.",
+    "reportNotSent": "Report not sent to the server.",
     "concurrency": "TVs at once",
     "seconds": "s",
     "timeout": "{step}: the TV did not answer {cmd} within {secs} seconds. Check the TV (screen on, Wi‑Fi), then retry.",

@@ -76,6 +76,7 @@ export const id = {
     "offline": "Offline"
   },
   "release": {
+    "loadFailed": "Versi aplikasi tidak dapat dimuat. Periksa internet, lalu coba lagi.",
     "verified": "APK terverifikasi (SHA-256)",
     "mismatch": "APK tidak cocok dengan checksum. Jangan dipasang.",
     "version": "Versi",
@@ -90,6 +91,8 @@ export const id = {
     "tv": "TV"
   },
   "install": {
+    "batchFailed": "Pemasangan tidak dapat berjalan di TV ({error}). Semua TV ditandai gagal; periksa TV, lalu pasang ulang.",
+    "reportNotSent": "Laporan tidak terkirim ke server.",
     "concurrency": "TV sekaligus",
     "seconds": "dtk",
     "timeout": "{step}: TV tidak menjawab {cmd} dalam {secs} detik. Periksa TV (layar menyala, Wi‑Fi), lalu coba lagi.",

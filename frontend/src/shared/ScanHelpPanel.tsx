@@ -4,7 +4,7 @@ import type { BackendBridge } from "../bridge/backend";
 import type { NetworkInfo } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
-import { DevModeGuideButton } from "./guide";
+import { DevModeGuideButton } from "../guide/DevModeGuideButton";
 
 /** Shown when a scan found no TV: what was scanned, three tips and the guide. */
 export function ScanHelpPanel(props: {

@@ -2,7 +2,7 @@
 // the ranges the technician types.
 import type { SurveyRow, SurveyStatus } from "../bridge/types";
 import { SURVEY_STATUS_CODES } from "../bridge/types";
-import type { GuideTarget } from "./guide";
+import type { GuideTarget } from "../guide/host";
 
 export const SURVEY_STATUS_ORDER: readonly SurveyStatus[] = SURVEY_STATUS_CODES;
 

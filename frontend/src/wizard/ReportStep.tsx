@@ -1,0 +1,80 @@
+import { CheckCircle2, XCircle } from "lucide-react";
+import { reportCsv } from "../csv/documents";
+import { ExportButton } from "../csv/ExportButton";
+import { reportFileName } from "../csv/names";
+import { wizardDiagnostics } from "../diag/context";
+import { CopyDiagnosticsButton } from "../diag/CopyDiagnosticsButton";
+import { useLanguage } from "../i18n/language";
+import { buildReportRows } from "./reportRows";
+import type { StepProps } from "./StepProps";
+
+export function ReportStep({ wizard, dispatch, bridge }: StepProps) {
+  const { t } = useLanguage();
+  const rows = buildReportRows(wizard, t);
+  const ok = rows.filter((row) => row.result === "ok").length;
+
+  return (
+    <div className="flex flex-col gap-4">
+      <dl className="flex flex-wrap gap-4">
+        <div className="flex items-baseline gap-2">
+          <dt className="sr-only">{t.report.ok}</dt>
+          <dd className="text-2xl font-bold text-success">{ok}</dd>
+          <span aria-hidden="true">{t.report.ok}</span>
+        </div>
+        <div className="flex items-baseline gap-2">
+          <dt className="sr-only">{t.report.failed}</dt>
+          <dd className="text-2xl font-bold text-danger">{rows.length - ok}</dd>
+          <span aria-hidden="true">{t.report.failed}</span>
+        </div>
+      </dl>
+      <div className="overflow-x-auto">
+        <table className="table table-sm">
+          <thead>
+            <tr>
+              <th>{t.report.room}</th>
+              <th>{t.rooms.tv}</th>
+              <th>{t.report.status}</th>
+              <th>{t.report.apps}</th>
+              <th>{t.report.hint}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((row) => (
+              <tr key={row.serial}>
+                <td className="font-bold">{row.room}</td>
+                <td className="break-all">
+                  {row.model}
+                  <span className="block text-xs text-ink-muted">{row.serial}</span>
+                </td>
+                <td>
+                  {row.result === "ok" ? (
+                    <CheckCircle2 size={18} className="text-success" aria-label={t.report.ok} />
+                  ) : (
+                    <XCircle size={18} className="text-danger" aria-label={t.report.failed} />
+                  )}
+                </td>
+                <td className={row.appsQueued === t.report.appsFailed ? "text-danger" : ""}>{row.appsQueued || t.report.appsNone}</td>
+                <td className="min-w-48 text-sm">{row.hint}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+      <div className="flex flex-wrap items-start gap-2">
+        <ExportButton
+          bridge={bridge}
+          label={t.report.export}
+          savedText={t.report.exported}
+          failedText={t.report.exportFailed}
+          make={() => ({ fileName: reportFileName(wizard.property?.name), contents: reportCsv(rows) })}
+        />
+        <button type="button" className="btn btn-primary" onClick={() => wizard.me && dispatch({ type: "loggedIn", me: wizard.me })}>
+          {t.report.again}
+        </button>
+      </div>
+      <CopyDiagnosticsButton
+        build={() => wizardDiagnostics({ step: wizard.step, devices: wizard.devices, runs: wizard.runs, release: wizard.release })}
+      />
+    </div>
+  );
+}

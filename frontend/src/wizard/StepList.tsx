@@ -1,0 +1,90 @@
+import { AlertTriangle, CheckCircle2, Circle, MinusCircle, XCircle } from "lucide-react";
+import { Fragment } from "react";
+import type { StepRecord } from "../bridge/types";
+import { useLanguage } from "../i18n/language";
+import { fillPlaceholders, hintCode, liveCommandText, type TextDictionary } from "../i18n/texts";
+import type { LiveEntry } from "./runInstall";
+import { Spinner } from "./Spinner";
+
+export const SHOWN_STEP_IDS = ["props", "precheck", "install", "device_owner", "grant", "launch", "verify", "register"] as const;
+
+function StatusIcon({ status }: { status: string }) {
+  switch (status) {
+    case "ok":
+      return <CheckCircle2 size={16} aria-hidden="true" className="shrink-0 text-success" />;
+    case "warn":
+      return <AlertTriangle size={16} aria-hidden="true" className="shrink-0" />;
+    case "fail":
+      return <XCircle size={16} aria-hidden="true" className="shrink-0 text-danger" />;
+    default:
+      return <MinusCircle size={16} aria-hidden="true" className="shrink-0 text-ink-muted" />;
+  }
+}
+
+/** The hint under a step, with the command of a time-out in code style. */
+export function StepHint({ record, stepName, t }: { record: StepRecord; stepName: string; t: TextDictionary }) {
+  const code = hintCode(record);
+  if (!code) return null;
+  const tone = record.status === "fail" ? "text-danger" : "text-ink-muted";
+  if (code === "timeout" && record.command) {
+    const secs = record.timeout_secs ?? Math.round(record.duration_ms / 1000);
+    const [before, after] = fillPlaceholders(t.install.timeout, { step: stepName, secs }).split("{cmd}");
+    return (
+      <p className={`text-sm ${tone}`}>
+        {before}
+        <code>{record.command}</code>
+        {after}
+      </p>
+    );
+  }
+  return <p className={`text-sm ${tone}`}>{t.hints[code]}</p>;
+}
+
+export function StepList(props: {
+  records: readonly StepRecord[];
+  running: boolean;
+  live: LiveEntry | null;
+  rerun: boolean;
+  now: number;
+}) {
+  const { t } = useLanguage();
+  const byId = new Map(props.records.map((record) => [record.id, record]));
+  const live = props.running && props.live && (props.rerun || !byId.has(props.live.step)) ? props.live : null;
+
+  return (
+    <ol className="flex flex-col gap-1">
+      {SHOWN_STEP_IDS.map((id) => {
+        const record = byId.get(id);
+        const name = t.stepNames[id];
+        const isLive = live?.step === id;
+        const text = isLive ? liveCommandText(t.accounts, live.command) : undefined;
+        return (
+          <li key={id} className="flex flex-col">
+            <span className="flex items-center gap-2">
+              {record && !isLive ? (
+                <StatusIcon status={record.status} />
+              ) : props.running && (!live || isLive) ? (
+                <Spinner />
+              ) : (
+                <Circle size={16} aria-hidden="true" className="shrink-0 text-ink-muted" />
+              )}
+              <span>{name}</span>
+            </span>
+            {isLive && (
+              <p role="status" className="pl-6 text-sm text-ink-muted break-words">
+                {name} ·{" "}
+                {text && <Fragment>{text} · </Fragment>}
+                <code>{live.command}</code> · {Math.max(0, Math.floor((props.now - live.since) / 1000))} {t.install.seconds}
+              </p>
+            )}
+            {record && !isLive && (
+              <div className="pl-6">
+                <StepHint record={record} stepName={name} t={t} />
+              </div>
+            )}
+          </li>
+        );
+      })}
+    </ol>
+  );
+}
