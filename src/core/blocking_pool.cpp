@@ -9,6 +9,7 @@ namespace tarsel {
 
 namespace {
 constexpr auto kIdleExit = std::chrono::seconds(10);
+thread_local bool t_on_pool_thread = false;
 }
 
 BlockingPool::BlockingPool(std::size_t max_threads) : max_threads_(max_threads) {}
@@ -38,7 +39,10 @@ std::size_t BlockingPool::thread_count() const {
   return threads_;
 }
 
+bool BlockingPool::on_pool_thread() { return t_on_pool_thread; }
+
 void BlockingPool::worker() {
+  t_on_pool_thread = true;
   std::unique_lock lock(mu_);
   for (;;) {
     while (queue_.empty() && !stopping_) {

@@ -29,6 +29,9 @@ class BlockingPool {
 
   std::size_t thread_count() const;
 
+  // True on a thread of any BlockingPool.
+  static bool on_pool_thread();
+
  private:
   void worker();
 
@@ -56,25 +59,35 @@ std::string join_error_cancelled(std::uint64_t task_id);
 
 std::uint64_t next_task_id();
 
-// A handle to one blocking job. get() waits and returns the job's value, or
-// throws JoinError when the job threw (its text carries the exception's
-// message). Dropping the handle leaves the job running.
+// Calls `fn` and returns its value. A CommandError leaves unchanged: it is
+// the job's answer. Anything else the job throws becomes JoinError in the
+// runtime's words for task `id` (its text carries the exception's message).
+template <typename F>
+decltype(auto) with_join_errors(std::uint64_t id, F&& fn) {
+  try {
+    return std::forward<F>(fn)();
+  } catch (const CommandError&) {
+    throw;
+  } catch (const std::future_error&) {
+    throw JoinError(join_error_cancelled(id));
+  } catch (const std::exception& e) {
+    std::string msg = e.what();
+    throw JoinError(join_error_panicked(id, &msg));
+  } catch (...) {
+    throw JoinError(join_error_panicked(id, nullptr));
+  }
+}
+
+// A handle to one blocking job. get() waits and returns the job's value; it
+// rethrows a CommandError the job threw, and throws JoinError for anything
+// else. Dropping the handle leaves the job running.
 template <typename T>
 class JoinHandle {
  public:
   JoinHandle(std::uint64_t id, std::future<T> f) : id_(id), fut_(std::move(f)) {}
   std::uint64_t id() const { return id_; }
   T get() {
-    try {
-      return fut_.get();
-    } catch (const std::future_error&) {
-      throw JoinError(join_error_cancelled(id_));
-    } catch (const std::exception& e) {
-      std::string msg = e.what();
-      throw JoinError(join_error_panicked(id_, &msg));
-    } catch (...) {
-      throw JoinError(join_error_panicked(id_, nullptr));
-    }
+    return with_join_errors(id_, [this]() -> T { return fut_.get(); });
   }
   bool ready() const { return fut_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
@@ -94,9 +107,16 @@ auto blocking_pool_spawn(F&& fn) -> JoinHandle<std::invoke_result_t<std::decay_t
   return JoinHandle<T>(id, std::move(fut));
 }
 
-// Runs `fn` on the pool and waits for it: its value, or JoinError.
+// Runs `fn` as one blocking job and waits for it: its value, a CommandError
+// it threw, or JoinError. A caller that already is a pool thread runs `fn`
+// itself (a second hop would only add a thread switch and a wait).
 template <typename F>
-auto run_blocking(F&& fn) {
+auto run_blocking(F&& fn) -> std::invoke_result_t<std::decay_t<F>> {
+  using T = std::invoke_result_t<std::decay_t<F>>;
+  if (BlockingPool::on_pool_thread()) {
+    std::decay_t<F> job(std::forward<F>(fn));
+    return with_join_errors(next_task_id(), [&]() -> T { return job(); });
+  }
   return blocking_pool_spawn(std::forward<F>(fn)).get();
 }
 

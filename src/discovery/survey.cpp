@@ -45,13 +45,13 @@ struct Span {
 };
 
 // The element's hosts as an inclusive span, or an error text.
-std::variant<Span, std::string> element_span(std::string_view element) {
+Result<Span> element_span(std::string_view element) {
   const std::string invalid = "invalid range: " + std::string(element);
   if (auto slash = element.find('/'); slash != std::string_view::npos) {
     auto addr = parse_ipv4(utf8_trim(element.substr(0, slash)));
     auto prefix = parse_prefix(utf8_trim(element.substr(slash + 1)));
-    if (!addr || !prefix) return invalid;
-    if (*prefix < 22 || *prefix > 32) return "prefix too large: " + std::string(element);
+    if (!addr || !prefix) return failure(invalid);
+    if (*prefix < 22 || *prefix > 32) return failure("prefix too large: " + std::string(element));
     std::uint32_t mask = *prefix == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> *prefix);
     std::uint32_t base = to_u32(*addr) & mask;
     std::uint32_t top = base | ~mask;
@@ -61,32 +61,32 @@ std::variant<Span, std::string> element_span(std::string_view element) {
   if (auto dash = element.find('-'); dash != std::string_view::npos) {
     auto first = parse_ipv4(utf8_trim(element.substr(0, dash)));
     auto last = parse_ipv4(utf8_trim(element.substr(dash + 1)));
-    if (!first || !last || to_u32(*last) < to_u32(*first)) return invalid;
+    if (!first || !last || to_u32(*last) < to_u32(*first)) return failure(invalid);
     return Span{to_u32(*first), to_u32(*last)};
   }
   auto single = parse_ipv4(element);
-  if (!single) return invalid;
+  if (!single) return failure(invalid);
   return Span{to_u32(*single), to_u32(*single)};
 }
 
 }  // namespace
 
-std::variant<std::vector<Ipv4>, std::string> parse_host_ranges(const std::vector<std::string>& ranges) {
+Result<std::vector<Ipv4>> parse_host_ranges(const std::vector<std::string>& ranges) {
   std::vector<Ipv4> hosts;
   std::unordered_set<std::uint32_t> seen;
   for (const auto& raw : ranges) {
-    if (!is_valid_utf8(raw)) return "invalid range: " + raw;
+    if (!is_valid_utf8(raw)) return failure("invalid range: " + raw);
     auto element = utf8_trim(raw);
     if (element.empty()) continue;
     auto span = element_span(element);
-    if (auto* err = std::get_if<std::string>(&span)) return *err;
-    auto [first, last] = std::get<Span>(span);
+    if (!span) return failure(span.reason());
+    auto [first, last] = span.value();
     for (std::uint64_t v = first; v <= last; ++v) {
       Ipv4 host = from_u32(static_cast<std::uint32_t>(v));
-      if (!is_private_ipv4(host)) return "not a private address: " + ipv4_text(host);
+      if (!is_private_ipv4(host)) return failure("not a private address: " + ipv4_text(host));
       if (!seen.insert(static_cast<std::uint32_t>(v)).second) continue;
       hosts.push_back(host);
-      if (hosts.size() > kMaxSurveyHosts) return std::string("too many hosts (max 1024)");
+      if (hosts.size() > kMaxSurveyHosts) return failure("too many hosts (max 1024)");
     }
   }
   return hosts;

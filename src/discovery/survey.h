@@ -8,10 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "core/json.h"
+#include "core/result.h"
 #include "device/adb/adb_backend.h"
 #include "discovery/arp_table.h"
 #include "discovery/candidates.h"
@@ -22,7 +22,7 @@ inline constexpr std::size_t kMaxSurveyHosts = 1024;
 
 // The ranges as typed ("10.0.0.0/24", "10.0.0.5 - 10.0.0.9", "10.0.0.7"),
 // as a list of distinct hosts in first-seen order, or an error text.
-std::variant<std::vector<Ipv4>, std::string> parse_host_ranges(const std::vector<std::string>& ranges);
+Result<std::vector<Ipv4>> parse_host_ranges(const std::vector<std::string>& ranges);
 
 struct SurveyRow {
   std::string ip;

@@ -73,6 +73,9 @@ Json throws_other(CommandContext&) { throw 42; }
 Json blocking_throws(CommandContext&) {
   return run_blocking([]() -> Json { throw std::runtime_error("disk on fire"); });
 }
+Json blocking_refuses(CommandContext&) {
+  return run_blocking([]() -> Json { throw CommandError("adb not ready"); });
+}
 Json emits_then_answers(CommandContext& ctx) {
   for (int i = 0; i < 3; ++i) ctx.emit("test://tick", Json{{"i", i}});
   ctx.emit("bad name!", Json::object());  // invalid names are dropped
@@ -84,6 +87,7 @@ constexpr CommandEntry kStubTable[] = {
     {"throws_runtime", CommandMode::Async, &throws_runtime},
     {"throws_other_x", CommandMode::Async, &throws_other},
     {"blocking_throws", CommandMode::Async, &blocking_throws},
+    {"blocking_refuses", CommandMode::Async, &blocking_refuses},
     {"emits_then_answers", CommandMode::Async, &emits_then_answers},
 };
 
@@ -134,6 +138,13 @@ TEST(Dispatcher, ACommandThatThrowsStillAnswersOnce) {
   }
 }
 
+TEST(Dispatcher, ACommandErrorFromABlockingJobIsTheAnswerUnchanged) {
+  StubHost host;
+  Answer a = host.start("blocking_refuses").get();
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.error_text(), "adb not ready");
+}
+
 TEST(Dispatcher, EventsAreEmittedBeforeTheAnswer) {
   StubHost host;
   auto f = host.start("emits_then_answers");
@@ -176,6 +187,42 @@ TEST(BlockingPool, GrowsSoManyBlockedJobsDoNotStarveEachOther) {
       return i;
     }));
   for (int i = 0; i < kJobs; ++i) EXPECT_EQ(handles[i].get(), i);
+}
+
+TEST(BlockingPool, AJobKeepsItsCommandErrorAndOnlyOtherFailuresBecomeJoinErrors) {
+  // From a thread outside the pool (the job is posted) and from a pool
+  // thread (the job runs in place): the same answers either way.
+  auto outcomes = [] {
+    std::vector<std::string> out;
+    for (int which = 0; which < 3; ++which) {
+      try {
+        run_blocking([which]() -> int {
+          if (which == 0) throw CommandError("invalid_target");
+          if (which == 1) throw std::runtime_error("boom");
+          return 7;
+        });
+        out.push_back("value");
+      } catch (const JoinError& e) {
+        out.push_back("join: " + e.text().substr(e.text().find(" panicked")));
+      } catch (const CommandError& e) {
+        out.push_back("command: " + e.text());
+      }
+    }
+    return out;
+  };
+  const std::vector<std::string> want{"command: invalid_target", "join:  panicked with message \"boom\"", "value"};
+  EXPECT_EQ(outcomes(), want);
+  EXPECT_EQ(blocking_pool_spawn(outcomes).get(), want);
+}
+
+TEST(BlockingPool, APoolThreadRunsItsBlockingWorkItself) {
+  EXPECT_FALSE(BlockingPool::on_pool_thread());
+  auto [outer, inner] = blocking_pool_spawn([] {
+    auto here = std::this_thread::get_id();
+    return std::pair{here, run_blocking([] { return std::this_thread::get_id(); })};
+  }).get();
+  EXPECT_EQ(outer, inner);
+  EXPECT_NE(run_blocking([] { return std::this_thread::get_id(); }), std::this_thread::get_id());
 }
 
 }  // namespace

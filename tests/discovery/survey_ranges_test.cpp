@@ -13,14 +13,13 @@ std::vector<std::string> texts(const std::vector<Ipv4>& hosts) {
 
 std::vector<Ipv4> hosts_of(const std::vector<std::string>& ranges) {
   auto r = parse_host_ranges(ranges);
-  if (auto* err = std::get_if<std::string>(&r)) ADD_FAILURE() << *err;
-  return std::get_if<std::vector<Ipv4>>(&r) ? std::get<std::vector<Ipv4>>(r) : std::vector<Ipv4>{};
+  if (!r) ADD_FAILURE() << r.reason();
+  return r ? r.value() : std::vector<Ipv4>{};
 }
 
 std::string error_of(const std::vector<std::string>& ranges) {
   auto r = parse_host_ranges(ranges);
-  if (auto* err = std::get_if<std::string>(&r)) return *err;
-  return "no error";
+  return r ? "no error" : r.reason();
 }
 
 TEST(ParseHostRanges, SizesAndEndsOfEachForm) {

@@ -52,14 +52,14 @@ TEST(VerifiedApkCache, PathRuleAndDigest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     CachedApk r = verify_cached_apk(c.apk, c.folder, c.sha);
-    EXPECT_EQ(r.ok() ? "ok" : r.error, c.want);
+    EXPECT_EQ(r.ok() ? "ok" : r.reason(), c.want);
     if (r.ok()) {
-      EXPECT_EQ(r.path, fs::canonical(cache) / (d + ".apk"));
+      EXPECT_EQ(r.value(), fs::canonical(cache) / (d + ".apk"));
     }
   }
   // The path rule alone does not read the file.
   EXPECT_TRUE(cached_apk_path(cache / "altered.apk", cache).ok());
-  EXPECT_EQ(cached_apk_path(cache / "link.apk", cache).error, "apk outside the verified cache");
+  EXPECT_EQ(cached_apk_path(cache / "link.apk", cache).reason(), "apk outside the verified cache");
 }
 
 // apk_fetch as the command runs it, with the test server's CA as trust root.

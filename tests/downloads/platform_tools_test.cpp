@@ -153,11 +153,11 @@ TEST(ExtractPlatformTools, ArchiveReaderFailuresDeleteTheArchive) {
   const fs::path archive = dir.path() / "d.apk";
   write_file(archive, "this is not a zip archive at all");
   ExtractResult r = extract_platform_tools_adb(archive, dir.path(), {"platform-tools/adb"});
-  EXPECT_EQ(r.error, "Not a zip archive");
+  EXPECT_EQ(r.reason(), "Not a zip archive");
   EXPECT_FALSE(fs::exists(archive));
 
   r = extract_platform_tools_adb(archive, dir.path(), {"platform-tools/adb"});
-  EXPECT_EQ(r.error, "No such file or directory") << "the system's words when the archive cannot be opened";
+  EXPECT_EQ(r.reason(), "No such file or directory") << "the system's words when the archive cannot be opened";
 }
 
 TEST(PinnedPlatformTools, IsAnHttpsArchiveWithADigest) {

@@ -1,6 +1,5 @@
 #include "commands/handlers.h"
 
-#include "core/answer.h"
 #include "core/args.h"
 #include "core/blocking_pool.h"
 #include "device/connection/connection_rules.h"
@@ -16,16 +15,13 @@ Json device_connect(CommandContext& ctx) {
   const auto wait = connect_wait_secs(wait_secs);
   ConnectProgressReporter reporter(ctx.app(), progress_target(ip, port), wait);
 
-  Answer answer = run_blocking([adb, ip, port, wait, reporter]() -> Answer {
+  return run_blocking([adb, ip, port, wait, reporter] {
     try {
-      auto entry = adb->adb_connect_until(ip, port, std::chrono::seconds(wait), reporter);
-      return Answer::success(serialize_device_entry(entry));
+      return serialize_device_entry(adb->adb_connect_until(ip, port, std::chrono::seconds(wait), reporter));
     } catch (const AdbFailure& f) {
-      return Answer::failure(connect_error_text(f.error()));
+      throw CommandError(connect_error_text(f.error()));
     }
   });
-  if (!answer.ok) throw CommandError(answer.error_text());
-  return answer.value;
 }
 
 }  // namespace tarsel::commands

@@ -1,5 +1,3 @@
-#include <variant>
-
 #include "commands/handlers.h"
 #include "core/blocking_pool.h"
 #include "core/command_error.h"
@@ -9,17 +7,17 @@ namespace tarsel::commands {
 
 Json device_list(CommandContext& ctx) {
   std::shared_ptr<AdbBackend> adb = app_state_adb(ctx.state());
-  auto listed = run_blocking([adb]() -> std::variant<std::vector<DeviceEntry>, std::string> {
+  return run_blocking([adb] {
+    std::vector<DeviceEntry> listed;
     try {
-      return adb->adb_devices();
+      listed = adb->adb_devices();
     } catch (const AdbFailure& f) {
-      return adb_error_display(f.error());
+      throw CommandError(f.what());
     }
+    Json out = Json::array();
+    for (const auto& e : listed) out.push_back(serialize_device_entry(e));
+    return out;
   });
-  if (auto* text = std::get_if<std::string>(&listed)) throw CommandError(*text);
-  Json out = Json::array();
-  for (const auto& e : std::get<std::vector<DeviceEntry>>(listed)) out.push_back(serialize_device_entry(e));
-  return out;
 }
 
 }  // namespace tarsel::commands

@@ -1,6 +1,5 @@
 #include "commands/handlers.h"
 
-#include "core/answer.h"
 #include "core/args.h"
 #include "core/blocking_pool.h"
 #include "device/connection/connection_rules.h"
@@ -18,18 +17,16 @@ Json device_pair(CommandContext& ctx) {
   parse_wireless_target(ip, port);
   auto adb = app_state_adb(ctx.state());
 
-  Answer answer = run_blocking([adb, ip, port, code = std::move(code)]() -> Answer {
+  return run_blocking([adb, ip, port, code = std::move(code)] {
     try {
       auto guid = adb->adb_pair(ip, port, code);
       Json reply = Json::object();
       reply["guid"] = guid ? Json(*guid) : Json(nullptr);
-      return Answer::success(std::move(reply));
+      return reply;
     } catch (const AdbFailure& f) {
-      return Answer::failure(connect_error_code(f.error()));
+      throw CommandError(connect_error_code(f.error()));
     }
   });
-  if (!answer.ok) throw CommandError(answer.error_text());
-  return answer.value;
 }
 
 }  // namespace tarsel::commands

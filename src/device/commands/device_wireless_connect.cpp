@@ -1,6 +1,5 @@
 #include "commands/handlers.h"
 
-#include "core/answer.h"
 #include "core/args.h"
 #include "core/blocking_pool.h"
 #include "device/connection/connection_rules.h"
@@ -18,16 +17,13 @@ Json device_wireless_connect(CommandContext& ctx) {
   // The events name the wireless-debugging port the caller gave, not 5555.
   ConnectProgressReporter reporter(ctx.app(), progress_target(ip, port), wait);
 
-  Answer answer = run_blocking([adb, ip, port, wait, reporter]() -> Answer {
+  return run_blocking([adb, ip, port, wait, reporter] {
     try {
-      auto entry = adb->adb_switch_to_tcp(ip, port, std::chrono::seconds(wait), reporter);
-      return Answer::success(serialize_device_entry(entry));
+      return serialize_device_entry(adb->adb_switch_to_tcp(ip, port, std::chrono::seconds(wait), reporter));
     } catch (const AdbFailure& f) {
-      return Answer::failure(connect_error_code(f.error()));
+      throw CommandError(connect_error_code(f.error()));
     }
   });
-  if (!answer.ok) throw CommandError(answer.error_text());
-  return answer.value;
 }
 
 }  // namespace tarsel::commands

@@ -15,13 +15,13 @@ std::filesystem::path apk_cache_dir(const Folders& folders) {
 CachedApk cached_apk_path(const std::filesystem::path& apk, const std::filesystem::path& cache_dir) {
   std::error_code ec;
   std::filesystem::path file = std::filesystem::canonical(apk, ec);
-  if (ec) return {{}, "apk missing"};
+  if (ec) return failure("apk missing");
   std::filesystem::path folder = std::filesystem::canonical(cache_dir, ec);
-  if (ec) return {{}, "apk cache missing"};
+  if (ec) return failure("apk cache missing");
   // Component by component: "apk2/x.apk" is not inside "apk".
   auto [f_end, _] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
-  if (f_end != folder.end()) return {{}, "apk outside the verified cache"};
-  return {std::move(file), {}};
+  if (f_end != folder.end()) return failure("apk outside the verified cache");
+  return file;
 }
 
 CachedApk verify_cached_apk(const std::filesystem::path& apk, const std::filesystem::path& cache_dir,
@@ -29,9 +29,9 @@ CachedApk verify_cached_apk(const std::filesystem::path& apk, const std::filesys
   CachedApk r = cached_apk_path(apk, cache_dir);
   if (!r.ok()) return r;
   try {
-    sha256_file_matches(r.path, expected_sha256);
+    sha256_file_matches(r.value(), expected_sha256);
   } catch (const ApkFailure& f) {
-    return {{}, f.what()};
+    return failure(f.what());
   }
   return r;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "platform/folders.h"
 
 namespace tarsel {
@@ -15,11 +16,7 @@ namespace tarsel {
 std::filesystem::path apk_cache_dir(const Folders& folders);
 
 // A checked APK path: the canonical path, or the failure text.
-struct CachedApk {
-  std::filesystem::path path;  // canonical, when ok()
-  std::string error;           // empty when ok()
-  bool ok() const { return error.empty(); }
-};
+using CachedApk = Result<std::filesystem::path>;
 
 // The path rule alone, without a digest check (what batch provisioning
 // needs): the APK and the cache folder are made canonical ("apk missing",

@@ -85,20 +85,20 @@ std::optional<std::string> unpack_entry(zip_t* za, const std::string& name, cons
 
 ExtractResult extract_platform_tools_adb(const std::filesystem::path& archive, const std::filesystem::path& folder,
                                          const std::vector<std::string>& entries) {
-  ExtractResult result;
+  std::optional<std::string> error;
   int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    result.error = os_text(errno);
+    error = os_text(errno);
   } else {
     int code = 0;
     zip_t* za = zip_fdopen(fd, 0, &code);  // owns fd on success
     if (!za) {
       ::close(fd);
-      result.error = zip_code_text(code);
+      error = zip_code_text(code);
     } else {
       for (const auto& name : entries) {
         if (auto failure = unpack_entry(za, name, folder)) {
-          result.error = *failure;
+          error = *failure;
           break;
         }
       }
@@ -107,8 +107,8 @@ ExtractResult extract_platform_tools_adb(const std::filesystem::path& archive, c
   }
   std::error_code ignored;
   std::filesystem::remove(archive, ignored);
-  if (result.ok()) result.path = folder / "adb";
-  return result;
+  if (error) return failure(*error);
+  return folder / "adb";
 }
 
 }  // namespace tarsel

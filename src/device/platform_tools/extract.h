@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 namespace tarsel {
 
 // The unpacked path, or the failure text.
-struct ExtractResult {
-  std::filesystem::path path;
-  std::string error;
-  bool ok() const { return error.empty(); }
-};
+using ExtractResult = Result<std::filesystem::path>;
 
 // Unpacks each named entry (found by exact name) into `folder` under the
 // name's last "/" component, through that name + ".part", with mode 0755.

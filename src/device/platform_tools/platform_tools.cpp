@@ -58,8 +58,7 @@ void ensure_platform_tools(AppState& state, const Folders& folders, const std::o
     } catch (const ApkFailure& f) {
       throw CommandError(f.what());
     }
-    ExtractResult r = run_blocking([&] { return extract_platform_tools_adb(archive, tools, source->entries); });
-    if (!r.ok()) throw CommandError(r.error);
+    run_blocking([&] { return extract_platform_tools_adb(archive, tools, source->entries).value_or_throw(); });
   }
   state.store_adb(make_adb_exe(adb));
 }

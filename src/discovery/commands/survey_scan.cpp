@@ -14,9 +14,7 @@ Json survey_scan(CommandContext& ctx) {
 
   std::vector<discovery::Ipv4> hosts;
   if (ranges) {
-    auto parsed = discovery::parse_host_ranges(*ranges);
-    if (auto* err = std::get_if<std::string>(&parsed)) throw CommandError(*err);
-    hosts = std::move(std::get<std::vector<discovery::Ipv4>>(parsed));
+    hosts = discovery::parse_host_ranges(*ranges).value_or_throw();
   }
   if (hosts.empty()) {
     if (auto lan = select_lan_interface()) hosts = discovery::lan_subnet_hosts(lan->ipv4);

@@ -15,9 +15,8 @@ Json app_install(CommandContext& ctx) {
   auto adb = app_state_adb(ctx.state());
   std::filesystem::path cache = apk_cache_dir(ctx.folders());
   return run_tv_job([=] {
-    CachedApk checked = verify_cached_apk(apk, cache, sha256);
-    if (!checked.ok()) throw CommandError(checked.error);
-    return serialize_action_outcome(install_action(*adb, serial, checked.path, version_code));
+    std::filesystem::path checked = verify_cached_apk(apk, cache, sha256).value_or_throw();
+    return serialize_action_outcome(install_action(*adb, serial, checked, version_code));
   });
 }
 

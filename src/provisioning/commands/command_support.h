@@ -17,21 +17,13 @@ namespace tarsel {
 // else answers the runtime's join-error text.
 template <typename F>
 Json run_tv_job(F fn) {
-  struct Out {
-    Json value;
-    std::optional<std::string> error;
-  };
-  Out out = run_blocking([fn = std::move(fn)]() mutable -> Out {
+  return run_blocking([fn = std::move(fn)]() mutable -> Json {
     try {
-      return Out{fn(), std::nullopt};
+      return fn();
     } catch (const AdbFailure& f) {
-      return Out{Json(), std::string(f.what())};
-    } catch (const CommandError& e) {
-      return Out{Json(), e.text()};
+      throw CommandError(f.what());
     }
   });
-  if (out.error) throw CommandError(*out.error);
-  return std::move(out.value);
 }
 
 // The checks of a provisioning job's APK before any TV is touched: the

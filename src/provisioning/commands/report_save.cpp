@@ -12,20 +12,11 @@ namespace {
 // "background task failed".
 template <typename F>
 void run_file_job(F fn) {
-  std::optional<std::string> error;
   try {
-    error = run_blocking([fn = std::move(fn)]() -> std::optional<std::string> {
-      try {
-        fn();
-        return std::nullopt;
-      } catch (const CommandError& e) {
-        return e.text();
-      }
-    });
+    run_blocking(std::move(fn));
   } catch (const JoinError&) {
     throw CommandError("background task failed");
   }
-  if (error) throw CommandError(*error);
 }
 
 }  // namespace

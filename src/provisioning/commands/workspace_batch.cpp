@@ -127,10 +127,9 @@ Json workspace_batch(CommandContext& ctx) {
   if (action.kind == BatchKind::install) {
     std::filesystem::path cache = apk_cache_dir(ctx.folders());
     // One digest check for the whole batch; every TV installs the canonical file.
-    CachedApk checked =
-        run_blocking([apk = action.apk, cache, sha = action.sha256] { return verify_cached_apk(apk, cache, sha); });
-    if (!checked.ok()) throw CommandError(checked.error);
-    action.apk = checked.path;
+    action.apk = run_blocking([apk = action.apk, cache, sha = action.sha256] {
+      return verify_cached_apk(apk, cache, sha).value_or_throw();
+    });
   }
   AppHandle app = ctx.app();
   auto shared_action = std::make_shared<const BatchAction>(std::move(action));
