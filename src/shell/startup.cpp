@@ -62,6 +62,7 @@ void* config_thread(void* arg) {
 struct Running {
   AppConfig config;
   const AssetTable* assets = nullptr;
+  ShellExtras extras;
   ShellBuilder builder;
   WebKitWebContext* context = nullptr;
   Bridge* bridge = nullptr;
@@ -117,6 +118,7 @@ void on_activate(GtkApplication* app, gpointer user_data) {
   automated = true;
 #endif
   run->context = create_web_context(options);
+  if (run->extras.on_web_context) run->extras.on_web_context(run->context);
 #ifdef TARSEL_WITH_AUTOMATION
   webkit_web_context_set_automation_allowed(run->context, TRUE);
   g_signal_connect(run->context, "automation-started", G_CALLBACK(on_automation_started), run);
@@ -192,12 +194,13 @@ AppConfig build_config_on_thread(const std::function<AppConfig()>& builder) {
 }
 
 void run_application(int argc, char** argv, const std::function<AppConfig()>& config_builder,
-                     const AssetTable& assets) {
+                     const AssetTable& assets, const ShellExtras& extras) {
   prepare_process();
   g_set_prgname("tarsel-installer");
 
   auto* run = new Running;  // never freed: the process ends with _exit
   run->assets = &assets;
+  run->extras = extras;
   auto* state = new AppState;
   run->builder.manage(*state);
   for (const char* name : {"selfupdate", "multicast", "usbadb"}) run->builder.plugin(name, [] { return true; });
@@ -205,7 +208,7 @@ void run_application(int argc, char** argv, const std::function<AppConfig()>& co
 
   auto* queue = new MainQueue;
   run->bridge = new Bridge(*queue);
-  auto* dispatcher = new Dispatcher(AppHandle{state, run->bridge, &system_folders()});
+  auto* dispatcher = new Dispatcher(AppHandle{state, run->bridge, &system_folders()}, run->extras.commands);
   run->bridge->set_dispatcher(dispatcher);
   run->builder.invoke_handler(dispatcher);
 

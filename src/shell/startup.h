@@ -4,6 +4,7 @@
 // with an 8 MiB stack, the window, and the event loop.
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "core/app_config.h"
 #include "core/dispatcher.h"
 #include "shell/asset_table.h"
+
+typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace tarsel::shell {
 
@@ -57,9 +60,16 @@ class ShellBuilder {
 // and returns its result. A builder that throws ends the process with 101.
 AppConfig build_config_on_thread(const std::function<AppConfig()>& builder);
 
+// What a program built from these sources may set beyond the product's
+// defaults (the demo executable does; the product passes none).
+struct ShellExtras {
+  std::span<const CommandEntry> commands = command_table();
+  std::function<void(WebKitWebContext*)> on_web_context;  // once the context exists
+};
+
 // The whole program; never returns (the process ends with the loop's status,
 // or with 101 when start-up fails).
 [[noreturn]] void run_application(int argc, char** argv, const std::function<AppConfig()>& config_builder,
-                                  const AssetTable& assets);
+                                  const AssetTable& assets, const ShellExtras& extras = {});
 
 }  // namespace tarsel::shell

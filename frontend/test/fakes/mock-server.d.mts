@@ -34,6 +34,7 @@ export interface MockServer {
   clearFaults(): void;
   unauthorizeOnce(token: string): void;
   expireAccess(token: string): void;
+  expireAllAccess(): void;
   revokeRefresh(token: string): void;
   held(): string[];
   releaseHeld(route?: string): void;

@@ -20,6 +20,7 @@ const ROUTES = [
   ["survey", "POST", /^\/installer\/v1\/properties\/([^/]+)\/surveys$/],
   ["apps", "GET", /^\/installer\/v1\/properties\/([^/]+)\/apps$/],
   ["queueApps", "POST", /^\/installer\/v1\/devices\/apps$/],
+  ["file", "GET", /^\/files\/([^/]+)$/],
 ];
 
 export const CORS_HEADERS = {
@@ -56,6 +57,8 @@ export function createMockServer(options = {}) {
     accessLifetime: options.accessLifetime ?? 3600,
     refreshLifetime: options.refreshLifetime ?? 43_200,
     rejectClientField: false,
+    // Downloads served without sign-in, as the release APK is: path -> { type, bytes }.
+    files: {},
   };
   const access = new Map(); // token -> expiry ms
   const refresh = new Map(); // token -> expiry ms
@@ -106,6 +109,11 @@ export function createMockServer(options = {}) {
       case "logout":
         refresh.delete(body?.refresh_token);
         return { status: 204, headers: {}, body: "" };
+      case "file": {
+        const file = state.files[match.input];
+        if (!file) return error(404, "not_found", "No such file");
+        return { status: 200, headers: { "Content-Type": file.type }, body: file.bytes };
+      }
       default:
         break;
     }
@@ -235,6 +243,9 @@ export function createMockServer(options = {}) {
     },
     expireAccess(token) {
       if (access.has(token)) access.set(token, 0);
+    },
+    expireAllAccess() {
+      for (const token of access.keys()) access.set(token, 0);
     },
     revokeRefresh(token) {
       refresh.delete(token);

@@ -1,0 +1,283 @@
+"""The journeys' bed: the demo's world (tools/demo/demo_setup.py) and the
+automation build of the program driven through WebKitWebDriver on a private
+X server. Elements are found by what the technician sees: labels, roles,
+button texts and accessible names from the front end's own dictionaries.
+
+    with Journey("provisioning") as j:
+        j.open()
+        j.sign_in()
+        j.click_button(j.t["common"]["next"])
+"""
+import base64
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "demo"))
+import demo_setup  # noqa: E402
+
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+PROGRAM = os.environ.get("TARSEL_AUTOMATION_PROGRAM", "")
+ARTIFACTS = os.environ.get("TARSEL_JOURNEY_ARTIFACTS", os.path.join(HERE, "..", "..", "build", "artifacts", "journeys"))
+
+
+def load_texts():
+    out = subprocess.run(["node", os.path.join(HERE, "texts.mjs")], capture_output=True, text=True, check=True)
+    return json.loads(out.stdout)
+
+
+def xpath_literal(text):
+    if "'" not in text:
+        return f"'{text}'"
+    if '"' not in text:
+        return f'"{text}"'
+    return "concat(" + ", \"'\", ".join(f"'{p}'" for p in text.split("'")) + ")"
+
+
+class WebDriverError(RuntimeError):
+    pass
+
+
+class Journey:
+    def __init__(self, name, tvs=demo_setup.DEMO_TVS, lang="id"):
+        self.name = name
+        self.root = tempfile.mkdtemp(prefix=f"tarsel-journey-{name}-")
+        self.demo = demo_setup.Demo(self.root, tvs)
+        self.texts = load_texts()
+        self.t = self.texts[lang]
+        self.xvfb = self.driver = None
+        self.session = None
+        self.base = None
+        os.makedirs(ARTIFACTS, exist_ok=True)
+
+    # --- the world ---
+    def __enter__(self):
+        try:
+            self.demo.start()
+            self._display()
+            self._driver()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, kind, value, tb):
+        if kind is not None and self.session:
+            try:
+                self.screenshot("failure")
+            except Exception:
+                pass
+        try:
+            self.close()
+        except Exception:
+            pass
+        for p in (self.driver, self.xvfb):
+            if p and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        self.demo.stop()
+        if kind is None:
+            self.demo.remove()
+        else:
+            print(f"journey world kept in {self.root}", file=sys.stderr)
+        return False
+
+    def _display(self):
+        r, w = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.demo.env["DISPLAY"] = f":{number}"
+        self.demo.env.pop("WAYLAND_DISPLAY", None)
+
+    def _driver(self):
+        port = demo_setup.free_port()
+        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"], env=self.demo.env,
+                                       stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.root, "webdriver.log"), "w"))
+        self.base = f"http://127.0.0.1:{port}"
+        for _ in range(200):
+            try:
+                self.request("GET", "/status", session=False)
+                return
+            except Exception:
+                time.sleep(0.05)
+        raise RuntimeError("WebKitWebDriver did not start")
+
+    def request(self, method, path, body=None, session=True, timeout=120):
+        url = self.base + (f"/session/{self.session}" if session else "") + path
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(url, data=data, method=method, headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as r:
+                return json.loads(r.read() or b"{}").get("value")
+        except urllib.error.HTTPError as e:
+            raise WebDriverError(f"{method} {path}: {e.code} {e.read().decode(errors='replace')[:400]}")
+
+    # --- the program ---
+    def open(self):
+        """Starts the program (a new WebDriver session) and waits for its page."""
+        caps = {"capabilities": {"alwaysMatch": {
+            "browserName": "tarsel-installer",
+            "webkitgtk:browserOptions": {"binary": PROGRAM, "args": []}}}}
+        self.session = self.request("POST", "/session", caps, session=False)["sessionId"]
+        self.request("POST", "/timeouts", {"implicit": 0, "script": 120000})
+        self.wait(lambda: self.script("return document.readyState") == "complete", "the page loads")
+
+    def close(self):
+        """Closes the window: the program ends."""
+        if not self.session:
+            return
+        programs = self._programs()
+        try:
+            self.request("DELETE", "")
+        finally:
+            self.session = None
+        end = time.time() + 20
+        while any(os.path.exists(f"/proc/{pid}") and _alive(pid) for pid in programs) and time.time() < end:
+            time.sleep(0.1)
+
+    def restart(self):
+        self.close()
+        self.open()
+
+    def _programs(self):
+        """The program processes the driver started (its children)."""
+        pids = []
+        if self.driver:
+            try:
+                for task in os.listdir(f"/proc/{self.driver.pid}/task"):
+                    with open(f"/proc/{self.driver.pid}/task/{task}/children") as f:
+                        pids += [int(p) for p in f.read().split()]
+            except OSError:
+                pass
+        return pids
+
+    # --- finding and acting ---
+    def script(self, source, *args):
+        return self.request("POST", "/execute/sync", {"script": source, "args": list(args)})
+
+    def find_all(self, xpath):
+        return [e[ELEMENT] for e in self.request("POST", "/elements", {"using": "xpath", "value": xpath})]
+
+    def wait(self, condition, what, timeout=60):
+        end = time.time() + timeout
+        last = None
+        while time.time() < end:
+            try:
+                value = condition()
+                if value:
+                    return value
+            except WebDriverError as e:
+                last = e
+            time.sleep(0.1)
+        raise AssertionError(f"timed out waiting for {what}" + (f" ({last})" if last else ""))
+
+    def find(self, xpath, what=None, timeout=60):
+        return self.wait(lambda: next(iter(self.find_all(xpath)), None), what or xpath, timeout)
+
+    def visible(self, element):
+        return self.request("GET", f"/element/{element}/displayed")
+
+    def button_xpath(self, name):
+        n = xpath_literal(name)
+        return (f"//button[normalize-space()={n} or @aria-label={n} or @title={n}]"
+                f" | //*[@role='button' or @role='tab' or @role='menuitem'][normalize-space()={n} or @aria-label={n}]")
+
+    def click_button(self, name, timeout=60):
+        def enabled():
+            for e in self.find_all(self.button_xpath(name)):
+                if self.visible(e) and self.request("GET", f"/element/{e}/enabled"):
+                    return e
+            return None
+        e = self.wait(enabled, f"button '{name}'", timeout)
+        self.request("POST", f"/element/{e}/click", {})
+        return e
+
+    def field_xpath(self, label):
+        n = xpath_literal(label)
+        return (f"//label[.//*[normalize-space()={n}] or normalize-space()={n}]//*[self::input or self::textarea or self::select]"
+                f" | //*[self::input or self::textarea or self::select][@aria-label={n} or @placeholder={n}]"
+                f" | //*[@id=//label[normalize-space()={n}]/@for]")
+
+    def field(self, label, timeout=60):
+        return self.wait(lambda: next((e for e in self.find_all(self.field_xpath(label)) if self.visible(e)), None),
+                         f"field '{label}'", timeout)
+
+    def type_into(self, label, text, clear=True):
+        e = self.field(label)
+        if clear:
+            self.request("POST", f"/element/{e}/clear", {})
+        self.request("POST", f"/element/{e}/value", {"text": text})
+        return e
+
+    def text_xpath(self, text):
+        return f"//*[not(self::script)][contains(normalize-space(text()), {xpath_literal(text)})]"
+
+    def wait_text(self, text, timeout=60):
+        return self.wait(lambda: next((e for e in self.find_all(self.text_xpath(text)) if self.visible(e)), None),
+                         f"the text '{text}'", timeout)
+
+    def has_text(self, text):
+        return any(self.visible(e) for e in self.find_all(self.text_xpath(text)))
+
+    def page_text(self):
+        return self.script("return document.body.innerText")
+
+    def screenshot(self, name):
+        png = base64.b64decode(self.request("GET", "/screenshot"))
+        path = os.path.join(ARTIFACTS, f"{self.name}-{name}.png")
+        with open(path, "wb") as f:
+            f.write(png)
+        return png
+
+    # --- common steps ---
+    def sign_in(self):
+        """Signs in with the demo account, the server field set to the demo server."""
+        login = self.t["login"]
+        self.type_into(login["email"], self.demo.server["account"]["email"])
+        self.type_into(login["password"], self.demo.server["account"]["password"])
+        server = self.find(self.field_xpath(login["server"]), "the server field")
+        if self.script("const d = arguments[0].closest('details'); return !!d && !d.open", {ELEMENT: server}):
+            summary = self.find(f"//summary[normalize-space()={xpath_literal(login['server'])}]")
+            self.request("POST", f"/element/{summary}/click", {})
+        self.type_into(login["server"], self.demo.server["url"])
+        self.click_button(login["submit"])
+        self.wait_signed_in()
+
+    def wait_signed_in(self, timeout=60):
+        self.wait(lambda: any(self.visible(e) for e in self.find_all(self.button_xpath(self.t["common"]["logout"]))),
+                  "the signed-in header", timeout)
+
+
+def _alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().split()[2] != "Z"
+    except OSError:
+        return False
+
+
+def run(journey):
+    """Runs one journey function and exits with its status."""
+    try:
+        journey()
+    except Exception:
+        import traceback
+        traceback.print_exc()
+        print("FAIL")
+        sys.exit(1)
+    print("ok")
+    sys.exit(0)
