@@ -1,14 +1,13 @@
 import { Check, Plus, RefreshCw, Trash2 } from "lucide-react";
 import { useEffect, useState, type FormEvent } from "react";
 import type { DeviceEntry, PlatformInfo } from "../bridge/types";
-import { errorText } from "../bridge/ipc";
 import { recordError } from "../diag/errors";
 import { DevModeGuideButton } from "../guide/DevModeGuideButton";
 import { useLanguage } from "../i18n/language";
-import { pairingErrorCode } from "../i18n/texts";
 import { parseIpPort, tcpSerial } from "../shared/address";
 import { ScanHelpPanel } from "../shared/ScanHelpPanel";
-import { PairingDialog, usePairingDialog } from "./pairingDialog";
+import { classifyConnectError } from "../pairing/classify";
+import { PairingDialog, usePairingDialog } from "../pairing/PairingDialog";
 import { Spinner } from "./Spinner";
 import type { StepProps } from "./StepProps";
 
@@ -74,7 +73,7 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
       const device = await bridge.connect(ip, port, (event) => setWaiting(event.stage === "auth_pending"));
       dispatch({ type: "addDevice", device });
     } catch (failure) {
-      const code = pairingErrorCode(errorText(failure));
+      const code = classifyConnectError(failure);
       recordError("connect", code);
       setError(code === "auth_pending" || code === "unauthorized" ? t.pairing.errors[code] : t.connect.connectFailed);
     } finally {
