@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -160,6 +161,10 @@ void prepare_process() {
   sigaction(SIGPIPE, &sa, nullptr);
 }
 
+void remove_webkit_debugging_variables() {
+  for (const char* name : kWebKitDebuggingVariables) unsetenv(name);
+}
+
 void ShellBuilder::plugin(std::string name, std::function<bool()> setup) {
   plugin_noop_reserved_check(name);
   if (std::find(plugin_names_.begin(), plugin_names_.end(), name) != plugin_names_.end())
@@ -196,6 +201,11 @@ AppConfig build_config_on_thread(const std::function<AppConfig()>& builder) {
 void run_application(int argc, char** argv, const std::function<AppConfig()>& config_builder,
                      const AssetTable& assets, const ShellExtras& extras) {
   prepare_process();
+#if !defined(TARSEL_DEV_BUILD) && !defined(TARSEL_WITH_AUTOMATION)
+  // The automation build keeps them: WebKitWebDriver reaches it through
+  // the inspector server it names in WEBKIT_INSPECTOR_SERVER.
+  remove_webkit_debugging_variables();
+#endif
   g_set_prgname("tarsel-installer");
 
   auto* run = new Running;  // never freed: the process ends with _exit

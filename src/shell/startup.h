@@ -2,6 +2,7 @@
 // The program's start-up: process set-up, the shell builder (managed state,
 // plugins, setup hook, command handler), the configuration built on a thread
 // with an 8 MiB stack, the window, and the event loop.
+#include <array>
 #include <functional>
 #include <map>
 #include <span>
@@ -27,6 +28,22 @@ inline constexpr int kStartupFailureStatus = 101;
 // process. The handler is a no-op, not SIG_IGN, so children start with the
 // default disposition again after exec.
 void prepare_process();
+
+// WebKit's environment variables that open the page to other local
+// processes (the remote inspector's servers, which need no password) or
+// weaken the web process sandbox.
+inline constexpr std::array<const char*, 4> kWebKitDebuggingVariables = {
+    "WEBKIT_INSPECTOR_SERVER",
+    "WEBKIT_INSPECTOR_HTTP_SERVER",
+    "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS",
+    "WEBKIT_ENABLE_DEBUG_PERMISSIONS_IN_SANDBOX",
+};
+
+// Removes those variables from the environment (the web processes inherit
+// it). The product does this first thing, before any thread or web context
+// exists; a development build (TARSEL_DEV_BUILD) and the test-only
+// automation build keep them.
+void remove_webkit_debugging_variables();
 
 // What the shell is built from, gathered in start-up order.
 class ShellBuilder {

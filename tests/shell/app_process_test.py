@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""The real program under X: the window as the X server reports it, a second
-launch that shows the first window, the quit action, and a screenshot.
+"""The real program under X: the window as the X server reports it, WebKit's
+inspector and sandbox variables ignored, a second launch that shows the
+first window, the quit action, and a screenshot.
 
 usage: app_process_test.py TARSEL_INSTALLER ARTIFACT_DIR
 """
 import os
 import re
+import socket
 import subprocess
 import sys
 import time
@@ -44,11 +46,55 @@ def window_ids():
 
 
 
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def listening(port):
+    with socket.socket() as s:
+        s.settimeout(1)
+        return s.connect_ex(("127.0.0.1", port)) == 0
+
+
+def descendants(pid):
+    """The commands of every process below pid."""
+    children = {}
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                argv0 = f.read().split(b"\0")[0].decode(errors="replace")
+        except (OSError, ValueError):
+            continue
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        children.setdefault(ppid, []).append((int(entry), argv0))
+    found, todo = [], [pid]
+    while todo:
+        for child, argv0 in children.get(todo.pop(), []):
+            found.append(argv0)
+            todo.append(child)
+    return found
+
+
+def bubblewrap_works():
+    r = subprocess.run(["bwrap", "--ro-bind", "/", "/", "--unshare-pid", "true"], capture_output=True)
+    return r.returncode == 0
+
+
 def main():
     private_session.enter("tarsel-app-")
 
+    # WebKit's inspector servers and its sandbox switch, set as a careless
+    # environment would: the product ignores them.
+    inspector_ports = [free_port(), free_port()]
+    env = dict(os.environ, WEBKIT_INSPECTOR_HTTP_SERVER=f"127.0.0.1:{inspector_ports[0]}",
+               WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{inspector_ports[1]}",
+               WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS="1", WEBKIT_ENABLE_DEBUG_PERMISSIONS_IN_SANDBOX="1")
     start = time.monotonic()
-    app = subprocess.Popen([BINARY], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    app = subprocess.Popen([BINARY], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
     ids = wait_for(window_ids)
     check(bool(ids), "the window appears")
     if not ids:
@@ -70,6 +116,10 @@ def main():
           "website data under the identifier's data folder")
 
     time.sleep(2)  # let the page render
+    for port in inspector_ports:
+        check(not listening(port), f"no inspector server on 127.0.0.1:{port}")
+    if bubblewrap_works():
+        check(any(c.endswith("/bwrap") for c in descendants(app.pid)), "the web process runs in its sandbox")
     os.makedirs(ARTIFACTS, exist_ok=True)
     shot = os.path.join(ARTIFACTS, "window.png")
     subprocess.run(["import", "-window", "root", "-crop", "1100x760+0+0", shot], check=False)
