@@ -3,6 +3,10 @@
 # on a private home folder, so no real item is ever touched.
 #   with_keyring.sh COMMAND...      the Secret Service is there
 #   with_keyring.sh --no-bus CMD... no session bus at all
+#   with_keyring.sh --no-service CMD... a session bus on which nothing
+#                                       provides the service or can start it
+# DISPLAY is unset, so gnome-keyring's password prompter cannot show itself:
+# a prompt to unlock a locked keyring ends as dismissed.
 set -eu
 root=$(mktemp -d /tmp/tarsel-keyring-XXXXXX)
 # Stops the keyring daemons of this private home only (a replaced daemon
@@ -25,6 +29,27 @@ if [ "${1:-}" = "--no-bus" ]; then
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$root/no-such-bus"
   status=0
   "$@" || status=$?
+  exit $status
+fi
+if [ "${1:-}" = "--no-service" ]; then
+  shift
+  # The session bus's configuration without any service folder: no name is
+  # started on demand.
+  cat >"$root/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$root</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+  status=0
+  dbus-run-session --config-file="$root/bus.conf" -- "$@" || status=$?
   exit $status
 fi
 status=0

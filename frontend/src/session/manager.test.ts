@@ -239,6 +239,13 @@ describe("restore", () => {
     expect(store.clears).toBe(1);
   });
 
+  it("answers none without clearing when there is no secret store at all", async () => {
+    const { session, store } = setup();
+    store.failGet = "unavailable";
+    expect(await session.restore()).toBe("none");
+    expect(store.clears).toBe(0);
+  });
+
   it("refreshes a stale access token with a live refresh token", async () => {
     const { session, store, transport } = setup();
     store.value = record({ access_token: null, access_expires_at: 0 });

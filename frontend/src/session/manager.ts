@@ -170,7 +170,10 @@ export class SessionManager {
     let text: string | null;
     try {
       text = await this.store.get();
-    } catch {
+    } catch (error) {
+      // No secret store at all (no Secret Service on the bus): nothing can
+      // have been stored, so there is nothing that failed to be read.
+      if (error === "unavailable") return "none";
       await this.clearStore();
       return "read_failed";
     }

@@ -5,7 +5,8 @@ export class FakeStore implements SessionStore {
   value: string | null = null;
   sets: string[] = [];
   clears = 0;
-  failGet = false;
+  /** true fails reads with "read_failed"; a text fails them with that code. */
+  failGet: boolean | string = false;
   failClear = false;
   /** "too_large" above this many bytes; null for no limit. */
   limit: number | null = null;
@@ -13,7 +14,7 @@ export class FakeStore implements SessionStore {
   statusValue: StorageStatus = { persistent: true, backend: "secret-service", reason: null };
 
   async get() {
-    if (this.failGet) throw "read_failed";
+    if (this.failGet) throw this.failGet === true ? "read_failed" : this.failGet;
     return this.value;
   }
   async set(text: string) {

@@ -1,9 +1,15 @@
 // The Secret Service (gnome-keyring, KWallet, ...) through libsecret: items
 // of the schema named after the identifier, attributes "service" and
 // "account", in the default collection.
+//
+// Items may sit in a locked collection. Reads and deletions ask the service
+// to unlock what they find (the service prompts for the keyring's password);
+// an item that stays locked is a failure, never "nothing stored". A session
+// bus without any Secret Service counts as "unavailable".
 #include <libsecret/secret.h>
 
 #include <cstring>
+#include <memory>
 
 #include "platform/keyring.h"
 
@@ -33,6 +39,29 @@ const SecretSchema* schema() {
 
 constexpr const char* kSessionCollection = "/org/freedesktop/secrets/collection/session";
 
+// The bus answered that nobody provides the Secret Service.
+bool service_missing(const GError* err) {
+  return err && err->domain == G_DBUS_ERROR &&
+         (err->code == G_DBUS_ERROR_SERVICE_UNKNOWN || err->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+}
+
+struct ErrorOwner {
+  GError* err = nullptr;
+  ~ErrorOwner() {
+    if (err) g_error_free(err);
+  }
+};
+
+struct ItemList {
+  GList* items = nullptr;
+  ~ItemList() { g_list_free_full(items, g_object_unref); }
+};
+
+struct AttributesOwner {
+  GHashTable* table;
+  ~AttributesOwner() { g_hash_table_unref(table); }
+};
+
 class SecretServiceKeyring final : public Keyring {
  public:
   explicit SecretServiceKeyring(std::string service) : service_(std::move(service)) {}
@@ -44,15 +73,17 @@ class SecretServiceKeyring final : public Keyring {
 
   KeyringRead get(std::string_view account) override {
     if (!connect()) return {std::nullopt, KeyringError::unavailable};
-    std::string acc(account);
-    GError* err = nullptr;
-    SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &err, "service", service_.c_str(),
-                                                            "account", acc.c_str(), nullptr);
-    if (err) {
-      g_error_free(err);
-      return {std::nullopt, KeyringError::read_failed};
-    }
-    if (!value) return {};
+    ItemList found;
+    const auto flags = SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
+    if (auto e = search(account, flags, found, KeyringError::read_failed)) return {std::nullopt, e};
+    if (!found.items) return {};
+    SecretItem* item = nullptr;
+    for (GList* it = found.items; it && !item; it = it->next)
+      if (!secret_item_get_locked(static_cast<SecretItem*>(it->data))) item = static_cast<SecretItem*>(it->data);
+    // Only locked items: the unlock prompt was dismissed or could not be shown.
+    if (!item) return {std::nullopt, KeyringError::read_failed};
+    SecretValue* value = secret_item_get_secret(item);
+    if (!value) return {std::nullopt, KeyringError::read_failed};
     gsize len = 0;
     const gchar* data = secret_value_get(value, &len);
     KeyringRead r{std::string(data ? data : "", data ? len : 0), std::nullopt};
@@ -65,39 +96,42 @@ class SecretServiceKeyring final : public Keyring {
     std::string acc(account);
     SecretValue* value = secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), "text/plain");
     std::string label = "Tarsel Installer (" + acc + ")";
-    GError* err = nullptr;
+    ErrorOwner e;
     gboolean ok = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value,
-                                                    nullptr, &err, "service", service_.c_str(), "account",
+                                                    nullptr, &e.err, "service", service_.c_str(), "account",
                                                     acc.c_str(), nullptr);
     secret_value_unref(value);
-    if (err) g_error_free(err);
-    if (!ok || err) return KeyringError::write_failed;
+    if (service_missing(e.err)) return KeyringError::unavailable;
+    if (!ok || e.err) return KeyringError::write_failed;
     return std::nullopt;
   }
 
+  // Deletes every matching item, unlocking locked ones first; anything that
+  // is still there afterwards (a locked collection that stayed locked) is a
+  // failure.
   std::optional<KeyringError> remove(std::string_view account) override {
     if (!connect()) return KeyringError::unavailable;
-    std::string acc(account);
-    GError* err = nullptr;
-    secret_password_clear_sync(schema(), nullptr, &err, "service", service_.c_str(), "account", acc.c_str(),
-                               nullptr);
-    if (err) {  // FALSE without an error means there was no item
-      g_error_free(err);
-      return KeyringError::delete_failed;
+    {
+      ItemList found;
+      if (auto e = search(account, SECRET_SEARCH_UNLOCK, found, KeyringError::delete_failed)) return e;
+      for (GList* it = found.items; it; it = it->next) {
+        ErrorOwner ignored;  // judged by the search below
+        secret_item_delete_sync(static_cast<SecretItem*>(it->data), nullptr, &ignored.err);
+      }
     }
+    ItemList left;
+    if (auto e = search(account, SECRET_SEARCH_NONE, left, KeyringError::delete_failed)) return e;
+    if (left.items) return KeyringError::delete_failed;
     return std::nullopt;
   }
 
   bool memory_only() override {
     if (!connect()) return true;
-    GError* err = nullptr;
+    ErrorOwner e;
     SecretCollection* coll =
-        secret_collection_for_alias_sync(svc_, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &err);
-    if (err) {
-      g_error_free(err);
-      return false;  // the store itself decides; writing will tell
-    }
-    if (!coll) return false;
+        secret_collection_for_alias_sync(svc_, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &e.err);
+    if (service_missing(e.err)) return true;  // nothing could ever be stored
+    if (e.err || !coll) return false;         // the store itself decides; writing will tell
     const char* path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(coll));
     bool in_memory = path && std::strcmp(path, kSessionCollection) == 0;
     g_object_unref(coll);
@@ -107,18 +141,32 @@ class SecretServiceKeyring final : public Keyring {
   std::string backend_name() const override { return "secret-service"; }
 
  private:
-  // The service connection: no session bus or no Secret Service means the
-  // items cannot be addressed at all.
+  // The service connection: no session bus means the items cannot be
+  // addressed at all.
   bool connect() {
     if (svc_) return true;
-    GError* err = nullptr;
-    svc_ = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &err);
-    if (err) {
-      g_error_free(err);
-      if (svc_) g_object_unref(svc_);
+    ErrorOwner e;
+    svc_ = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &e.err);
+    if (e.err && svc_) {
+      g_object_unref(svc_);
       svc_ = nullptr;
     }
     return svc_ != nullptr;
+  }
+
+  // All items of this service and account, locked ones included. A missing
+  // service is "unavailable", any other failure `otherwise`.
+  std::optional<KeyringError> search(std::string_view account, SecretSearchFlags flags, ItemList& out,
+                                     KeyringError otherwise) {
+    std::string acc(account);
+    AttributesOwner attrs{
+        secret_attributes_build(schema(), "service", service_.c_str(), "account", acc.c_str(), nullptr)};
+    ErrorOwner e;
+    out.items = secret_service_search_sync(svc_, schema(), attrs.table, SecretSearchFlags(flags | SECRET_SEARCH_ALL),
+                                           nullptr, &e.err);
+    if (service_missing(e.err)) return KeyringError::unavailable;
+    if (e.err) return otherwise;
+    return std::nullopt;
   }
 
   std::string service_;

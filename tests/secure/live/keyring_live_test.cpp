@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 #include "app/secure_storage.h"
 #include "core/command_error.h"
@@ -15,6 +16,12 @@ namespace tarsel {
 namespace {
 
 const char* const kService = "dev.morvane.tarselinstaller.test";
+// The program's schema, for planting items where the program would not.
+const SecretSchema kTestSchema = {
+    "dev.morvane.tarselinstaller",
+    SECRET_SCHEMA_DONT_MATCH_NAME,
+    {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
+    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 std::string outcome(const std::function<Json()>& call) {
   try {
@@ -152,6 +159,91 @@ TEST(KeyringLive, DefaultCollectionInMemoryIsMemoryOnly) {
   g_object_unref(session);
   g_object_unref(login);
   g_object_unref(svc);
+}
+
+// Items of the test service in any collection, locked ones included.
+struct Found {
+  int unlocked = 0, locked = 0;
+};
+Found find_items(const std::string& account) {
+  Found f;
+  SecretService* svc = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
+  if (!svc) return f;
+  GHashTable* attrs = g_hash_table_new(g_str_hash, g_str_equal);
+  g_hash_table_insert(attrs, const_cast<char*>("service"), const_cast<char*>(kService));
+  g_hash_table_insert(attrs, const_cast<char*>("account"), const_cast<char*>(account.c_str()));
+  GList* items = secret_service_search_sync(svc, nullptr, attrs, SECRET_SEARCH_ALL, nullptr, nullptr);
+  for (GList* it = items; it; it = it->next) ++(secret_item_get_locked(SECRET_ITEM(it->data)) ? f.locked : f.unlocked);
+  g_list_free_full(items, g_object_unref);
+  g_hash_table_unref(attrs);
+  g_object_unref(svc);
+  return f;
+}
+
+void lock_default_collection() {
+  GError* err = nullptr;
+  SecretService* svc = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &err);
+  ASSERT_TRUE(svc) << (err ? err->message : "");
+  SecretCollection* login = secret_collection_for_alias_sync(svc, "default", SECRET_COLLECTION_NONE, nullptr, &err);
+  ASSERT_TRUE(login) << (err ? err->message : "");
+  GList* list = g_list_append(nullptr, login);
+  EXPECT_EQ(secret_service_lock_sync(svc, list, nullptr, nullptr, &err), 1) << (err ? err->message : "");
+  g_list_free(list);
+  g_object_unref(login);
+  g_object_unref(svc);
+}
+
+// The keyring locked after the session was stored, as after a screen lock.
+// Unlocking asks gnome-keyring's prompter for the password; without a
+// display it cannot show itself, and the service reports the prompt as
+// dismissed.
+TEST(KeyringLocked, LockedItemsAreReadFailuresAndBlockAClear) {
+  SecureStorage st(make_system_keyring(kService));
+  ASSERT_EQ(outcome([&] { return st.set("{\"v\":1}"); }), "null");
+  // An access token in gnome-keyring's in-memory collection, which is never
+  // locked: the clear removes what it can reach.
+  GError* err = nullptr;
+  ASSERT_TRUE(secret_password_store_sync(&kTestSchema, "/org/freedesktop/secrets/collection/session", "planted",
+                                         "tok", nullptr, &err, "service", kService, "account", "access_token",
+                                         nullptr))
+      << (err ? err->message : "");
+  ASSERT_NO_FATAL_FAILURE(lock_default_collection());
+  ASSERT_EQ(find_items("session").locked, 1);
+
+  // The dismissed unlock prompt: the item exists, so this is no "nothing stored".
+  EXPECT_EQ(outcome([&] { return st.get(); }), "error:read_failed");
+  EXPECT_EQ(find_items("session").locked, 1) << "a locked item cannot be deleted either";
+
+  // Signing out: the reachable item goes, the locked one stays and says so.
+  EXPECT_EQ(outcome([&] { return st.clear(); }), "error:delete_failed");
+  EXPECT_EQ(find_items("access_token").unlocked + find_items("access_token").locked, 0);
+  EXPECT_EQ(find_items("session").locked, 1);
+
+  // The self-test cannot write into the locked default collection.
+  EXPECT_EQ(st.status().to_json().dump(),
+            R"({"persistent":false,"backend":"secret-service","reason":"write_failed"})");
+}
+
+// A session bus on which nothing provides the Secret Service: nothing can be
+// stored, which is "unavailable" and memory-only, not a read or write fault.
+TEST(KeyringNoService, MissingServiceIsUnavailableAndMemoryOnly) {
+  GError* err = nullptr;
+  SecretService* svc = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &err);
+  if (svc) {
+    g_clear_error(&err);
+    SecretCollection* c = secret_collection_for_alias_sync(svc, "default", SECRET_COLLECTION_NONE, nullptr, &err);
+    if (c) g_object_unref(c);
+    g_object_unref(svc);
+  }
+  ASSERT_TRUE(err) << "the bus offers a Secret Service";
+  std::cout << "the bus answers: " << err->message << "\n";
+  g_error_free(err);
+
+  SecureStorage st(make_system_keyring(kService));
+  EXPECT_EQ(outcome([&] { return st.get(); }), "error:unavailable");
+  EXPECT_EQ(outcome([&] { return st.set("{}"); }), "error:unavailable");
+  EXPECT_EQ(outcome([&] { return st.clear(); }), "error:unavailable");
+  EXPECT_EQ(st.status().to_json().dump(), R"({"persistent":false,"backend":"secret-service","reason":"memory_only"})");
 }
 
 TEST(KeyringAbsent, NoSessionBusIsUnavailable) {
