@@ -1,0 +1,175 @@
+// The control tab: restart, open, force stop and clear the launcher app's
+// cache; a screenshot; the TV's device information.
+import { Camera, Eraser, Loader2, Play, Power, RefreshCw, Square, type LucideIcon } from "lucide-react";
+import { useEffect, useState } from "react";
+import type { ControlAction, DeviceDetails } from "../bridge/types";
+import { useLanguage } from "../i18n/language";
+import { codeMessage, fillPlaceholders } from "../i18n/texts";
+import { ConfirmDialog } from "./ConfirmDialog";
+import type { TabContext } from "./context";
+import { DeviceOverviewCard } from "./DeviceOverviewCard";
+import { formatStorageSize } from "./format";
+import { OutcomeMessage, type OutcomeValue } from "./OutcomeMessage";
+
+type Busy = null | "info" | "shot" | ControlAction;
+
+const CONTROLS: Array<{ action: ControlAction; icon: LucideIcon; label: "reboot" | "openApp" | "forceStop" | "clearCache" }> = [
+  { action: "reboot", icon: Power, label: "reboot" },
+  { action: "open_app", icon: Play, label: "openApp" },
+  { action: "force_stop", icon: Square, label: "forceStop" },
+  { action: "clear_cache", icon: Eraser, label: "clearCache" },
+];
+
+export function ControlTab(ctx: TabContext) {
+  const { t } = useLanguage();
+  const c = t.ws.control;
+  const serial = ctx.overview?.serial ?? null;
+  const name = ctx.overview?.name ?? "";
+  const [busy, setBusy] = useState<Busy>(null);
+  const [message, setMessage] = useState<OutcomeValue>(null);
+  const [screenshot, setScreenshot] = useState<string | null>(null);
+  const [details, setDetails] = useState<DeviceDetails | null>(null);
+  const [confirmReboot, setConfirmReboot] = useState(false);
+
+  const loadDetails = async (target: string) => {
+    setBusy("info");
+    try {
+      setDetails(await ctx.bridge.details(target));
+    } catch {
+      setDetails(null);
+    } finally {
+      setBusy((current) => (current === "info" ? null : current));
+    }
+  };
+
+  useEffect(() => {
+    setScreenshot(null);
+    setDetails(null);
+    if (serial) void loadDetails(serial);
+    // Loaded again only when another TV's overview arrives.
+  }, [serial]);
+
+  const runControl = async (action: ControlAction) => {
+    if (!serial || busy) return;
+    setBusy(action);
+    setMessage(null);
+    let outcome;
+    try {
+      outcome = await ctx.bridge.control(serial, action);
+    } catch {
+      outcome = { serial, status: "fail" as const, code: "unknown" };
+    }
+    ctx.record(action, outcome);
+    setMessage(outcome.status === "fail" ? { kind: "error", text: codeMessage(t.ws, outcome.code), detail: outcome.detail } : { kind: "ok", text: t.ws.done.control });
+    setBusy(null);
+  };
+
+  const takeScreenshot = async () => {
+    if (!serial || busy) return;
+    setBusy("shot");
+    setMessage(null);
+    try {
+      setScreenshot(await ctx.bridge.screenshot(serial));
+    } catch {
+      setMessage({ kind: "error", text: codeMessage(t.ws, "unknown") });
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  const disabled = !serial || busy !== null;
+  const spinnerOr = (mark: Busy, Icon: LucideIcon) =>
+    busy === mark ? <Loader2 size={16} className="animate-spin" aria-hidden="true" /> : <Icon size={16} aria-hidden="true" />;
+  const unreadable = c.unreadable;
+  const storage =
+    details && details.storageFreeBytes !== null && details.storageTotalBytes !== null
+      ? fillPlaceholders(c.storageOf, { free: formatStorageSize(details.storageFreeBytes), total: formatStorageSize(details.storageTotalBytes) })
+      : unreadable;
+
+  return (
+    <div className="flex flex-col gap-4">
+      <DeviceOverviewCard overview={ctx.overview} status={ctx.overviewStatus} onConnect={() => ctx.wsDispatch({ type: "tab", tab: "tv" })} />
+
+      <section className="card border border-line" aria-labelledby="control-device">
+        <div className="card-body gap-3 p-4">
+          <h2 id="control-device" className="font-bold">
+            {c.device}
+          </h2>
+          <div className="grid grid-cols-2 gap-2">
+            {CONTROLS.map(({ action, icon, label }) => (
+              <button
+                key={action}
+                type="button"
+                className="btn h-auto min-h-12 min-w-0 whitespace-normal py-2"
+                disabled={disabled || (action === "reboot" && !ctx.overviewCurrent)}
+                onClick={() => (action === "reboot" ? setConfirmReboot(true) : void runControl(action))}
+              >
+                {spinnerOr(action, icon)}
+                {c[label]}
+              </button>
+            ))}
+          </div>
+          <p className="text-sm text-ink-muted">{c.clearCacheHelp}</p>
+          <OutcomeMessage value={message} />
+        </div>
+      </section>
+
+      <section className="card border border-line" aria-labelledby="control-screenshot">
+        <div className="card-body gap-3 p-4">
+          <h2 id="control-screenshot" className="font-bold">
+            {c.screenshot}
+          </h2>
+          <button type="button" className="btn self-start" disabled={disabled} onClick={takeScreenshot}>
+            {spinnerOr("shot", Camera)}
+            {c.takeScreenshot}
+          </button>
+          {screenshot && (
+            <img className="w-full rounded-box border border-line" src={`data:image/png;base64,${screenshot}`} alt={fillPlaceholders(c.screenshotAlt, { name })} />
+          )}
+        </div>
+      </section>
+
+      <section className="card border border-line" aria-labelledby="control-info">
+        <div className="card-body gap-3 p-4">
+          <div className="flex items-center gap-2">
+            <h2 id="control-info" className="min-w-0 flex-1 font-bold">
+              {c.info}
+            </h2>
+            <button type="button" className="btn btn-ghost btn-sm" aria-label={t.ws.refresh} title={t.ws.refresh} disabled={disabled} onClick={() => serial && void loadDetails(serial)}>
+              {spinnerOr("info", RefreshCw)}
+            </button>
+          </div>
+          {details && (
+            <dl className="grid grid-cols-[auto_minmax(0,1fr)] gap-x-4 gap-y-1">
+              <dt className="text-ink-muted">{c.model}</dt>
+              <dd className="break-words">{[details.manufacturer, details.model].filter(Boolean).join(" ")}</dd>
+              <dt className="text-ink-muted">{c.android}</dt>
+              <dd>
+                {details.androidVersion} (SDK {details.sdk})
+              </dd>
+              <dt className="text-ink-muted">{c.storage}</dt>
+              <dd>{storage}</dd>
+              <dt className="text-ink-muted">{c.ip}</dt>
+              <dd className="break-all">{details.ip || unreadable}</dd>
+              <dt className="text-ink-muted">{c.mac}</dt>
+              <dd className="break-all font-mono">{details.mac || unreadable}</dd>
+            </dl>
+          )}
+        </div>
+      </section>
+
+      {confirmReboot && (
+        <ConfirmDialog
+          title={fillPlaceholders(c.rebootTitle, { name })}
+          body={c.rebootBody}
+          confirmLabel={c.reboot}
+          onCancel={() => setConfirmReboot(false)}
+          onConfirm={() => {
+            setConfirmReboot(false);
+            void runControl("reboot");
+          }}
+        />
+      )}
+    </div>
+  );
+}

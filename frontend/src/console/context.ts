@@ -1,0 +1,41 @@
+// What every console tab receives from the console frame.
+import type { InstallerApiClient, MeAnswer, Property, Room } from "../api/client";
+import type { BackendBridge } from "../bridge/backend";
+import type { ActionOutcome, DeviceOverview, PlatformInfo, ReleaseRecord } from "../bridge/types";
+import type { HistoryAction } from "./history";
+import type { WorkspaceAction, WorkspaceState } from "./state";
+
+/** What the console shares with the wizard's record: the property, the release and the verified APK. */
+export interface SharedWizard {
+  me: MeAnswer | null;
+  property: Property | null;
+  release: ReleaseRecord | null;
+  apkPath: string | null;
+}
+
+export type SharedWizardAction =
+  | { type: "selectProperty"; property: Property; rooms: Room[] }
+  | { type: "selectRelease"; release: ReleaseRecord }
+  | { type: "apkReady"; path: string };
+
+export type OverviewStatus = "idle" | "loading" | "ready" | "error";
+
+export interface TabContext {
+  ws: WorkspaceState;
+  wsDispatch: (action: WorkspaceAction) => void;
+  wizard: SharedWizard;
+  dispatch: (action: SharedWizardAction) => void;
+  api: InstallerApiClient;
+  bridge: BackendBridge;
+  platform: PlatformInfo | null;
+  /** The overview on screen; it may still belong to the TV active before the last choice. */
+  overview: DeviceOverview | null;
+  overviewStatus: OverviewStatus;
+  /** The overview on screen belongs to the active TV, so actions that change a TV may run on it. */
+  overviewCurrent: boolean;
+  refresh: () => Promise<void>;
+  record: (action: HistoryAction, outcome: ActionOutcome, version?: string) => void;
+  onOpenWizard: () => void;
+  footer: HTMLElement | null;
+  diagnostics: () => Promise<string>;
+}
