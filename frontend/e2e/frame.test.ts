@@ -31,7 +31,8 @@ afterEach(async () => {
 async function app(viewport?: { width: number; height: number }) {
   const s = await openApp(bed, viewport);
   open.push(s);
-  s.backend.script("device_list", () => [{ serial: "192.168.1.7:5555", transport: "tcp", state: "device", model: "BRAVIA 4K <img src=x>" }]);
+  s.backend.state.platform = { ...s.backend.state.platform, usb: true };
+  s.backend.addTv({ serial: "192.168.1.7:5555", transport: "tcp", state: "device", model: "BRAVIA 4K <img src=x>" });
   return s;
 }
 
@@ -170,14 +171,16 @@ describe("expiry", () => {
     const tokens = storeSession(s);
     let release!: () => void;
     const held = new Promise<void>((ok) => (release = ok));
-    s.backend.script("launcher_set", async (args) => {
+    s.backend.script("workspace_batch", async (args) => {
       await held;
-      return { serial: args.serial, status: "ok" };
+      return args.serials.map((serial: string) => ({ serial, status: "ok" }));
     });
     await s.page.goto(bed.pageUrl);
     await consoleHeading(s).waitFor();
+    await s.page.getByRole("navigation", { name: id.ws.back }).getByRole("button", { name: id.ws.nav.install }).click();
+    await s.page.getByRole("button", { name: id.ws.multi }).click();
     await s.page.getByRole("button", { name: id.ws.batch.launcherOn }).click();
-    await expect.poll(() => s.backend.calls.some((c) => c.cmd === "launcher_set")).toBe(true);
+    await expect.poll(() => s.backend.calls.some((c) => c.cmd === "workspace_batch")).toBe(true);
     // An hour later the access token is stale and the server refuses the refresh.
     bed.mock.revokeRefresh(tokens.refresh_token);
     await s.page.clock.fastForward(3_600_000);
@@ -185,7 +188,7 @@ describe("expiry", () => {
     await expect.poll(() => bed.mock.requests("refresh").length).toBe(1);
     await expect.poll(() => s.backend.state.keychain).toBeNull();
     // The frame waits for the running operation.
-    expect(await consoleHeading(s).count()).toBe(1);
+    expect(await s.page.getByTestId("device-console").count()).toBe(1);
     release();
     await s.page.getByRole("heading", { name: id.steps.login }).waitFor();
     await s.page.getByText(id.session.expired).waitFor();
@@ -218,10 +221,14 @@ describe("diagnostics", () => {
       code: "unknown",
       detail: `am start --es iptv.activation_code K7M2QX password=hunter2 ${tokens.refresh_token}`,
     }));
+    s.backend.state.apps["192.168.1.7:5555"] = { installed: { versionName: "1.5.0", versionCode: 10500 }, isOurs: false, recorded: null, deviceOwner: false };
     await s.page.goto(bed.pageUrl);
     await consoleHeading(s).waitFor();
-    await s.page.getByRole("button", { name: id.ws.batch.launcherOn }).click();
+    const nav = s.page.getByRole("navigation", { name: id.ws.back });
+    await nav.getByRole("button", { name: id.ws.nav.install }).click();
+    await s.page.getByRole("switch", { name: id.ws.launcherTitle }).click();
     await s.page.getByText(id.ws.codes.unknown).waitFor();
+    await nav.getByRole("button", { name: id.ws.nav.tv }).click();
     await s.page.getByText(id.diag.more).click();
     await s.page.getByRole("button", { name: id.diag.copy }).click();
     await s.page.getByText(id.diag.copied).waitFor();

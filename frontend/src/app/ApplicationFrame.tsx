@@ -5,12 +5,12 @@ import type { MeAnswer } from "../api/client";
 import { useOperationsRunning } from "../bridge/tracker";
 import { useLanguage } from "../i18n/language";
 import { useDevModeGuide } from "../guide/host";
-import { ConsolePlaceholder } from "./placeholders";
+import { DeviceWorkspace } from "../console/DeviceWorkspace";
 import { pageServices, type FrameServices } from "./services";
 import { ProvisioningWizard } from "../wizard/ProvisioningWizard";
 import { SignInStep } from "../wizard/SignInStep";
 import { initialWizardState, wizardReducer } from "../wizard/state";
-import { initialWorkspaceState, workspaceReducer } from "./workspace";
+import { initialWorkspaceState, workspaceReducer } from "../console/state";
 
 export type ConnectionState = "restoring" | "offline" | "ready";
 export type SessionNotice = "expired" | "read_failed" | null;
@@ -222,7 +222,15 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
           </>
         )}
         {consoleShown && (
-          <ConsolePlaceholder bridge={bridge} workspace={workspace} dispatch={dispatchWorkspace} onOpenWizard={onOpenWizard} busy={busy} />
+          <DeviceWorkspace
+            bridge={bridge}
+            api={client}
+            ws={workspace}
+            wsDispatch={dispatchWorkspace}
+            wizard={wizard}
+            dispatch={dispatchWizard}
+            onOpenWizard={onOpenWizard}
+          />
         )}
         {signedIn && view === "wizard" && (
           <ProvisioningWizard wizard={wizard} dispatch={dispatchWizard} bridge={bridge} client={client} />

@@ -39,6 +39,7 @@ function harness(options: { stored?: "fresh" | "stale" | "none"; persistent?: bo
   const bridge = createBackendBridge(
     (async (cmd: string) => {
       calls.push(cmd);
+      if (cmd === "platform_info") return { platform: "linux", usb: true, phoneUsb: false, adbReady: true };
       if (cmd === "device_list") return [{ serial: "10.0.0.7:5555", transport: "tcp", state: "device", model: "Bravia <b>x</b>" }];
       return null;
     }) as never,
@@ -63,7 +64,7 @@ function harness(options: { stored?: "fresh" | "stale" | "none"; persistent?: bo
   return { server, store, session, tracker, services, view, calls };
 }
 
-const consoleShown = () => screen.findByTestId("console-placeholder");
+const consoleShown = () => screen.findByTestId("device-console");
 const signInShown = () => screen.findByRole("heading", { name: id.steps.login });
 
 async function signInThroughForm(server: MockServer, email = "tech@example.com", password = "hunter2-pass") {
@@ -146,7 +147,7 @@ describe("expiry", () => {
     await act(async () => {
       expect(await session.refresh()).toBe("expired");
     });
-    expect(screen.getByTestId("console-placeholder")).toBeTruthy();
+    expect(screen.getByTestId("device-console")).toBeTruthy();
     await act(async () => {
       finish();
       await op;

@@ -1,5 +1,5 @@
 import type {
-  CommandAnswers, CommandName, DeviceEntry, DeviceProps, EventPayloads, NetworkInfo, PlatformInfo, ProvisionResult,
+  ActionOutcome, BatchAction, CommandAnswers, CommandName, DeviceEntry, DeviceProps, EventPayloads, NetworkInfo, PlatformInfo, ProvisionResult,
   StepRecord, SurveyRow,
 } from "../../src/bridge/types";
 
@@ -9,6 +9,14 @@ export interface FakeContext {
   emit<E extends keyof EventPayloads>(name: E, payload: EventPayloads[E]): Promise<void>;
   state: FakeBackend["state"];
   runPipeline(serial: string, steps?: string[]): Promise<ProvisionResult>;
+  deviceAction(serial: string, action: BatchAction | { type: "install"; versionCode: number }): ActionOutcome;
+}
+
+export interface FakeApp {
+  installed: { versionName: string | null; versionCode: number } | null;
+  isOurs: boolean;
+  recorded: string | null;
+  deviceOwner: boolean;
 }
 
 export interface FakeBackend {
@@ -25,6 +33,8 @@ export interface FakeBackend {
     survey: SurveyRow[];
     pipeline: Record<string, StepRecord[]>;
     files: Record<string, string>;
+    apps: Record<string, FakeApp>;
+    connectPort: number | null;
     downloads: string;
     apkCache: string;
   };
@@ -37,5 +47,6 @@ export interface FakeBackend {
   addTv(entry: DeviceEntry, props?: DeviceProps): void;
   setDeliver(fn: (id: number, name: string, payload: unknown) => unknown): void;
 }
+export const ONE_PIXEL_PNG: string;
 export function tvProps(serial: string, model?: string): DeviceProps;
 export function createFakeBackend(options?: { deliver?: (id: number, name: string, payload: unknown) => unknown }): FakeBackend;

@@ -20,6 +20,9 @@ export function tvProps(serial, model = "BRAVIA 4K") {
   return { serial: `SN-${serial.replace(/[^A-Za-z0-9]/g, "")}`, model, manufacturer: "Sony", androidVersion: "11", sdk: 30 };
 }
 
+/** A 1×1 PNG, as device_screenshot answers it. */
+export const ONE_PIXEL_PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
 export function createFakeBackend({ deliver } = {}) {
   const state = {
     keychain: null,
@@ -40,6 +43,10 @@ export function createFakeBackend({ deliver } = {}) {
     pipeline: {},
     /** The files report_save wrote, by path. */
     files: {},
+    /** Per serial: the launcher app as the console's commands see it ({installed, isOurs, recorded, deviceOwner}). */
+    apps: {},
+    /** The connect port device_find_connect_port answers (null: none found). */
+    connectPort: 41234,
     downloads: "/home/tech/Downloads",
     apkCache: "/home/tech/.cache/dev.morvane.tarselinstaller/apk",
   };
@@ -83,7 +90,54 @@ export function createFakeBackend({ deliver } = {}) {
     return props;
   }
 
-  const ctx = { emit, state, runPipeline };
+  function appOf(serial) {
+    state.apps[serial] ??= { installed: null, isOurs: false, recorded: null, deviceOwner: false };
+    return state.apps[serial];
+  }
+
+  function overviewOf(serial) {
+    const props = propsOf(serial);
+    const app = appOf(serial);
+    return {
+      serial,
+      name: props.model,
+      model: props.model,
+      androidVersion: props.androidVersion,
+      sdk: props.sdk,
+      ip: serial.includes(":") ? serial.slice(0, serial.indexOf(":")) : null,
+      installed: app.installed,
+      launcher: { current: app.isOurs ? "dev.morvane.iptv/.Home" : app.recorded, isOurs: app.isOurs, recorded: app.recorded, deviceOwner: app.deviceOwner },
+    };
+  }
+
+  /** One console action on one TV, as the backend's per-device work answers it. */
+  function deviceAction(serial, action) {
+    const app = appOf(serial);
+    const ok = { serial, status: "ok" };
+    switch (action.type) {
+      case "install":
+        app.installed = { versionName: action.versionName ?? null, versionCode: action.versionCode };
+        return ok;
+      case "uninstall":
+        if (!app.installed) return { serial, status: "fail", code: "not_installed" };
+        app.installed = null;
+        app.isOurs = false;
+        return ok;
+      case "launcher_on":
+        if (!app.installed) return { serial, status: "fail", code: "not_installed" };
+        app.recorded ??= "com.google.android.tvlauncher/.MainActivity";
+        app.isOurs = true;
+        return ok;
+      case "launcher_off":
+        if (!app.recorded) return { serial, status: "fail", code: "no_previous_launcher" };
+        app.isOurs = false;
+        return ok;
+      default:
+        return { serial, status: "fail", code: "unknown" };
+    }
+  }
+
+  const ctx = { emit, state, runPipeline, deviceAction };
 
   const defaults = {
     platform_info: () => state.platform,
@@ -128,6 +182,53 @@ export function createFakeBackend({ deliver } = {}) {
     },
     device_open_settings: (args) => ({ serial: args.serial, status: "ok" }),
     device_owner_retry: (args) => runPipeline(args.serial, ["precheck", "device_owner", "launch", "verify"]),
+    device_pair: (args) => {
+      if (!/^\d{6}$/.test(String(args.code))) throw "invalid_code";
+      return { guid: `adb-${args.ip}` };
+    },
+    device_find_connect_port: () => state.connectPort,
+    device_wireless_connect: async (args) => {
+      const target = `${args.ip}:${args.port}`;
+      for (const stage of ["tcpip", "port_wait", "connecting"]) await emit("device://connect-progress", { target, stage, waitSecs: 60 });
+      const serial = `${args.ip}:5555`;
+      const model = state.props[serial]?.model;
+      return { serial, transport: "tcp", state: "device", ...(model ? { model } : {}) };
+    },
+    device_overview: (args) => overviewOf(args.serial),
+    app_install: (args) => (propsOf(args.serial), deviceAction(args.serial, { type: "install", versionCode: args.versionCode })),
+    app_uninstall: (args) => (propsOf(args.serial), deviceAction(args.serial, { type: "uninstall" })),
+    launcher_set: (args) => (propsOf(args.serial), deviceAction(args.serial, { type: args.on ? "launcher_on" : "launcher_off" })),
+    remote_key: (args) => ({ serial: args.serial, status: "ok" }),
+    remote_text: (args) => {
+      const text = String(args.text);
+      const sendable = text.length >= 1 && text.length <= 200 && /^[\x20-\x7e]+$/.test(text) && !/["'\\`]/.test(text);
+      return sendable ? { serial: args.serial, status: "ok" } : { serial: args.serial, status: "fail", code: "invalid_text" };
+    },
+    device_control: (args) => ({ serial: args.serial, status: "ok" }),
+    device_screenshot: () => ONE_PIXEL_PNG,
+    device_details: (args) => {
+      const props = propsOf(args.serial);
+      return {
+        name: props.model,
+        manufacturer: props.manufacturer,
+        model: props.model,
+        androidVersion: props.androidVersion,
+        sdk: props.sdk,
+        storageFreeBytes: 500_000_000,
+        storageTotalBytes: 8_589_934_592,
+        ip: args.serial.includes(":") ? args.serial.slice(0, args.serial.indexOf(":")) : null,
+        mac: "a4:5e:60:00:11:22",
+      };
+    },
+    workspace_batch: async (args) => {
+      const outcomes = [];
+      for (const serial of args.serials) {
+        const outcome = state.props[serial] ? deviceAction(serial, args.action) : { serial, status: "fail", code: "offline" };
+        await emit("workspace://action", { outcome });
+        outcomes.push(outcome);
+      }
+      return outcomes;
+    },
     report_save: (args) => {
       // Never replaces a file: a taken name gets "-2", "-3", … before ".csv".
       const base = String(args.fileName).replace(/\.csv$/, "");
