@@ -77,6 +77,7 @@ export function ApkSourcePicker(ctx: Pick<TabContext, "wizard" | "dispatch" | "a
         <label className="flex flex-col gap-1">
           <span className="nav-label font-semibold">{t.ws.apk.property}</span>
           <select
+            aria-label={t.ws.apk.property}
             className="select w-full"
             value={wizard.property?.id ?? ""}
             onChange={(e) => {

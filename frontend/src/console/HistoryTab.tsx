@@ -33,7 +33,7 @@ export function HistoryTab(props: { history: HistoryEntry[]; onClear: () => void
       <div className="flex flex-wrap items-end gap-2">
         <label className="flex min-w-0 flex-1 basis-56 flex-col gap-1">
           <span className="nav-label font-semibold">{h.device}</span>
-          <select className="select w-full" value={serial} onChange={(e) => setSerial(e.target.value)}>
+          <select aria-label={h.device} className="select w-full" value={serial} onChange={(e) => setSerial(e.target.value)}>
             <option value="">{h.all}</option>
             {options.map((option) => (
               <option key={option.serial} value={option.serial}>

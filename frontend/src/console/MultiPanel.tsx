@@ -122,7 +122,7 @@ export function MultiPanel(ctx: TabContext) {
         </ul>
         <label className="flex flex-wrap items-center gap-2">
           <span className="nav-label font-semibold">{t.install.concurrency}</span>
-          <select className="select select-sm w-20" value={concurrency} disabled={running} onChange={(e) => setConcurrency(Number(e.target.value))}>
+          <select aria-label={t.install.concurrency} className="select select-sm w-20" value={concurrency} disabled={running} onChange={(e) => setConcurrency(Number(e.target.value))}>
             {[1, 2, 3, 4, 5, 6, 7, 8].map((value) => (
               <option key={value} value={value}>
                 {value}
