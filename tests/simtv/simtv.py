@@ -34,6 +34,8 @@ A fleet file: {"tvs": [TV, ...]} where TV is an object with
   "auth": "accept" | "reject" | "none"   reject = unauthorized until accepted
   "accept_after": seconds   (reject mode: accept this long after the key arrives)
   "silent": true            accept TCP, never answer (adb lists it offline)
+  "nagle": true             keep Nagle's algorithm on accepted links (by default
+                            TCP_NODELAY is set, as adbd does; benchmarks compare both)
   "features": "cmd"         banner features; "" makes adb fall back to sync: push
   "tcpip": {"reply": "...", "listen_port": 5555, "delay": 1.0, "never_listen": false,
             "auth": "reject", "accept_after": 2}   auth on the new port (as a TV that
@@ -327,6 +329,11 @@ class TV:
                 sock, _ = srv.accept()
             except OSError:
                 return
+            # A reply is several small messages (OKAY, WRTE, CLSE) in a row:
+            # with Nagle's algorithm on, each after the first waits for the
+            # peer's delayed acknowledgement (~40 ms). adbd sets it too.
+            if not self.cfg.get("nagle", False):
+                sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             c = Connection(self, sock)
             with self.lock:
                 self.conns.add(c)
