@@ -4,5 +4,3 @@ target_link_libraries(download_bench PRIVATE tarsel_test_support tarsel_commands
 target_include_directories(download_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(download_bench PRIVATE
   TARSEL_HTTPS_SERVER_PY="${PROJECT_SOURCE_DIR}/tests/downloads/https_server.py")
-add_test(NAME bench.download COMMAND download_bench)
-set_tests_properties(bench.download PROPERTIES LABELS bench)

@@ -1,12 +1,18 @@
 // Throughput of the multicast DNS decoder over a corpus of real-shaped
-// answers (packets/s and bytes/s as google-benchmark counters). Prints
-// numbers only; nothing is asserted about time.
-#include <benchmark/benchmark.h>
-
+// answers, next to the decoder as it was before names moved into one inline
+// buffer (legacy_dns_decoder.h), measured in alternating rounds of one run.
+// Prints one table row; nothing is asserted about time.
+//
+//   multicast_bench [ROUNDS=9]
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_row.h"
 #include "device/multicast/dns_message.h"
+#include "legacy_dns_decoder.h"
 
 namespace {
 
@@ -74,34 +80,44 @@ std::vector<std::vector<std::uint8_t>> corpus() {
   return c;
 }
 
-void BM_ParseCorpus(benchmark::State& state) {
-  const auto packets = corpus();
-  std::size_t bytes = 0;
-  for (const auto& p : packets) bytes += p.size();
-  std::size_t parsed = 0;
-  for (auto _ : state) {
-    for (const auto& p : packets) {
-      auto m = parse_dns_message(p);
-      parsed += m ? 1 : 0;
-      benchmark::DoNotOptimize(m);
+// Packets decoded per second by `parse` over the corpus, for about 100 ms.
+template <typename Parse>
+double packets_per_second(const std::vector<std::vector<std::uint8_t>>& packets, Parse parse) {
+  using Clock = std::chrono::steady_clock;
+  std::size_t done = 0, valid = 0;
+  const auto t0 = Clock::now();
+  const auto until = t0 + std::chrono::milliseconds(100);
+  while (Clock::now() < until) {
+    for (int i = 0; i < 100; ++i) {
+      for (const auto& p : packets) {
+        valid += parse(p) ? 1 : 0;
+        ++done;
+      }
     }
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * packets.size()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  state.counters["packets_per_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * packets.size()), benchmark::Counter::kIsRate);
-  state.counters["valid_share"] =
-      static_cast<double>(parsed) / static_cast<double>(state.iterations() * packets.size());
+  const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+  if (valid * 3 != done * 2) std::abort();  // four of the six packets are valid, in both decoders
+  return static_cast<double>(done) / secs;
 }
-BENCHMARK(BM_ParseCorpus);
 
-void BM_EncodeQuery(benchmark::State& state) {
-  auto type = name("_adb-tls-connect._tcp.local.");
-  for (auto _ : state) benchmark::DoNotOptimize(encode_query({{type, kTypePtr}}));
-  state.SetItemsProcessed(state.iterations());
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
-BENCHMARK(BM_EncodeQuery);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const auto packets = corpus();
+  std::vector<double> ours, before;
+  for (int r = 0; r < rounds; ++r) {
+    ours.push_back(packets_per_second(packets, [](const auto& p) { return parse_dns_message(p).has_value(); }));
+    before.push_back(packets_per_second(
+        packets, [](const auto& p) { return tarsel::bench::legacy_mdns::parse_dns_message(p).has_value(); }));
+  }
+  const double a = median(ours), b = median(before);
+  tarsel::bench::print_row("multicast DNS decoder, packets/s (baseline: the decoder before the inline names)",
+                           tarsel::bench::figure(a / 1000, "k/s", 0), tarsel::bench::figure(b / 1000, "k/s", 0), a / b);
+  return 0;
+}

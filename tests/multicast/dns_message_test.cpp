@@ -135,7 +135,7 @@ TEST(DnsMessage, MalformedNamesAndRecordDataAreDropped) {
   EXPECT_TRUE(parse_dns_message(packet(0, 1, {0, 0, 99, 0, 1, 0, 0, 0, 0, 0, 1, 7})));
   auto chain = parse_dns_message(packet(4, 0, four));
   ASSERT_TRUE(chain);
-  EXPECT_EQ(chain->questions[3].name.labels.size(), 4u);
+  EXPECT_EQ(chain->questions[3].name.label_count(), 4u);
 }
 
 TEST(DnsMessage, TxtEntriesKeepKeysValuesAndBareFlags) {
@@ -182,7 +182,7 @@ TEST(DnsMessage, EncodedRepliesRoundTripWithCompression) {
 
 TEST(DnsName, FromTextChecksLabelsAndLength) {
   EXPECT_EQ(name("a.b.local").text(), "a.b.local.");
-  EXPECT_EQ(name(".").labels.size(), 0u);
+  EXPECT_EQ(name(".").label_count(), 0u);
   EXPECT_TRUE(name("A.B.").same_as(name("a.b.")));
   EXPECT_FALSE(name("a.b.").same_as(name("a.c.")));
   EXPECT_FALSE(DnsName::from_text("a..b"));

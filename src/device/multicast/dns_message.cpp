@@ -1,5 +1,7 @@
 #include "device/multicast/dns_message.h"
 
+#include <array>
+#include <cstring>
 #include <map>
 
 namespace tarsel::mdns {
@@ -7,14 +9,6 @@ namespace tarsel::mdns {
 namespace {
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_label(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
 
 // A cursor over an untrusted packet. Every read checks the bounds; a failed
 // read leaves `ok` false and the message is dropped.
@@ -44,16 +38,15 @@ class Reader {
     return (hi << 16) | lo;
   }
 
-  // A name at the cursor, following compression pointers. Each pointer must
-  // point before the lowest offset read so far, so the walk always ends;
-  // the hop cap and the 255-byte cap bound it further.
-  DnsName name() {
-    DnsName out;
-    if (!ok) return out;
+  // The name at the cursor into `out`, following compression pointers. Each
+  // pointer must point before the lowest offset read so far, so the walk
+  // always ends; the hop cap and the 255-byte cap bound it further.
+  void name(DnsName& out) {
+    out = DnsName();
+    if (!ok) return;
     std::size_t at = pos;
     std::size_t lowest = pos;
     std::optional<std::size_t> resume;
-    std::size_t wire_bytes = 1;  // the root byte
     int hops = 0;
     for (;;) {
       if (at >= p_.size()) return fail_name();
@@ -71,14 +64,11 @@ class Reader {
         continue;
       }
       if ((len & 0xC0) != 0) return fail_name();  // the reserved label types
-      if (len > kMaxLabelBytes || at + 1 + len > p_.size()) return fail_name();
-      wire_bytes += 1 + len;
-      if (wire_bytes > kMaxNameBytes) return fail_name();
-      out.labels.emplace_back(reinterpret_cast<const char*>(p_.data() + at + 1), len);
+      if (at + 1 + len > p_.size()) return fail_name();
+      if (!out.append_label({reinterpret_cast<const char*>(p_.data() + at + 1), len})) return fail_name();
       at += 1 + len;
     }
     pos = resume ? *resume : at;
-    return out;
   }
 
   std::span<const std::uint8_t> bytes(std::size_t n) {
@@ -96,35 +86,34 @@ class Reader {
     ok = false;
     return 0;
   }
-  DnsName fail_name() {
-    ok = false;
-    return {};
-  }
+  void fail_name() { ok = false; }
   std::span<const std::uint8_t> p_;
 };
 
 std::optional<TxtData> parse_txt(std::span<const std::uint8_t> rdata) {
+  const std::string_view bytes(reinterpret_cast<const char*>(rdata.data()), rdata.size());
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < bytes.size(); i += 1 + rdata[i]) {
+    if (i + 1 + rdata[i] > bytes.size()) return std::nullopt;
+    count += rdata[i] > 0 ? 1 : 0;
+  }
   TxtData out;
-  std::size_t i = 0;
-  while (i < rdata.size()) {
-    std::size_t len = rdata[i++];
-    if (i + len > rdata.size()) return std::nullopt;
-    if (len > 0) {
-      std::string s(reinterpret_cast<const char*>(rdata.data() + i), len);
-      auto eq = s.find('=');
-      if (eq == std::string::npos) {
-        out.entries.push_back({s, std::nullopt});
-      } else {
-        out.entries.push_back({s.substr(0, eq), s.substr(eq + 1)});
-      }
+  out.entries.reserve(count);
+  for (std::size_t i = 0; i < bytes.size(); i += 1 + rdata[i]) {
+    auto s = bytes.substr(i + 1, rdata[i]);
+    if (s.empty()) continue;
+    auto eq = s.find('=');
+    if (eq == std::string_view::npos) {
+      out.entries.push_back({std::string(s), std::nullopt});
+    } else {
+      out.entries.push_back({std::string(s.substr(0, eq)), std::string(s.substr(eq + 1))});
     }
-    i += len;
   }
   return out;
 }
 
 bool read_record(Reader& r, DnsRecord& rec) {
-  rec.name = r.name();
+  r.name(rec.name);
   rec.type = r.u16();
   rec.rclass = r.u16();
   rec.ttl = r.u32();
@@ -134,19 +123,17 @@ bool read_record(Reader& r, DnsRecord& rec) {
   const std::size_t end = start + rdlen;
   switch (rec.type) {
     case kTypePtr: {
-      PtrData d{r.name()};
+      r.name(rec.data.emplace<PtrData>().target);
       if (!r.ok || r.pos != end) return false;
-      rec.data = std::move(d);
       break;
     }
     case kTypeSrv: {
-      SrvData d;
+      auto& d = rec.data.emplace<SrvData>();
       d.priority = r.u16();
       d.weight = r.u16();
       d.port = r.u16();
-      d.target = r.name();
+      r.name(d.target);
       if (!r.ok || r.pos != end) return false;
-      rec.data = std::move(d);
       break;
     }
     case kTypeTxt: {
@@ -192,34 +179,27 @@ class Writer {
     u16(static_cast<std::uint16_t>(v));
   }
   void name(const DnsName& n) {
-    for (std::size_t i = 0; i < n.labels.size(); ++i) {
-      std::string suffix = suffix_key(n, i);
-      auto it = offsets_.find(suffix);
-      if (it != offsets_.end()) {
+    // A suffix of the name is a substring of its wire form: the map keys are
+    // length-prefixed, so labels holding dots cannot collide, and exact
+    // bytes, so every name keeps its letter case.
+    const std::string_view wire = n.wire();
+    for (std::size_t at = 0; at < wire.size();) {
+      const auto suffix = wire.substr(at);
+      if (auto it = offsets_.find(suffix); it != offsets_.end()) {
         u16(static_cast<std::uint16_t>(0xC000 | it->second));
         return;
       }
-      if (out.size() < 0x3FFF) offsets_.emplace(std::move(suffix), out.size());
-      const auto& label = n.labels[i];
-      std::size_t len = std::min(label.size(), kMaxLabelBytes);
-      u8(static_cast<std::uint8_t>(len));
-      out.insert(out.end(), label.begin(), label.begin() + static_cast<std::ptrdiff_t>(len));
+      if (out.size() < 0x3FFF) offsets_.emplace(std::string(suffix), out.size());
+      const std::size_t label = 1 + static_cast<std::uint8_t>(wire[at]);
+      out.insert(out.end(), wire.begin() + static_cast<std::ptrdiff_t>(at),
+                 wire.begin() + static_cast<std::ptrdiff_t>(at + label));
+      at += label;
     }
     u8(0);
   }
 
  private:
-  static std::string suffix_key(const DnsName& n, std::size_t from) {
-    std::string k;
-    for (std::size_t i = from; i < n.labels.size(); ++i) {
-      // Length-prefixed, so labels holding dots cannot collide; exact
-      // bytes, so every name keeps its letter case.
-      k.push_back(static_cast<char>(n.labels[i].size()));
-      k += n.labels[i];
-    }
-    return k;
-  }
-  std::map<std::string, std::size_t> offsets_;
+  std::map<std::string, std::size_t, std::less<>> offsets_;
 };
 
 void write_record(Writer& w, const DnsRecord& rec) {
@@ -260,20 +240,40 @@ void write_record(Writer& w, const DnsRecord& rec) {
 
 }  // namespace
 
+std::size_t DnsName::label_count() const {
+  std::size_t n = 0;
+  for (std::size_t at = 0; at < size_; at += 1 + static_cast<std::uint8_t>(bytes_[at])) ++n;
+  return n;
+}
+
+std::vector<std::string_view> DnsName::labels() const {
+  std::vector<std::string_view> out;
+  const std::string_view all = wire();
+  for (std::size_t at = 0; at < all.size();) {
+    const std::size_t len = static_cast<std::uint8_t>(all[at]);
+    out.push_back(all.substr(at + 1, len));
+    at += 1 + len;
+  }
+  return out;
+}
+
 std::string DnsName::text() const {
-  if (labels.empty()) return ".";
-  std::string s;
-  for (const auto& l : labels) {
-    s += l;
-    s += '.';
+  if (empty()) return ".";
+  // Each length byte becomes the dot after its label: the same size.
+  std::string s(size_, '.');
+  for (std::size_t at = 0; at < size_;) {
+    const std::size_t len = static_cast<std::uint8_t>(bytes_[at]);
+    std::memcpy(s.data() + at, bytes_.data() + at + 1, len);
+    at += 1 + len;
   }
   return s;
 }
 
 bool DnsName::same_as(const DnsName& other) const {
-  if (labels.size() != other.labels.size()) return false;
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (!same_label(labels[i], other.labels[i])) return false;
+  if (size_ != other.size_) return false;
+  // Length bytes are below 64, so lower-casing leaves them alone.
+  for (std::size_t i = 0; i < size_; ++i) {
+    if (ascii_lower(bytes_[i]) != ascii_lower(other.bytes_[i])) return false;
   }
   return true;
 }
@@ -284,22 +284,25 @@ std::string DnsName::key() const {
   return k;
 }
 
+bool DnsName::append_label(std::string_view label) {
+  // The name's bytes so far, this label with its length byte, and the root.
+  if (label.empty() || label.size() > kMaxLabelBytes || size_ + 1 + label.size() + 1 > kMaxNameBytes) return false;
+  bytes_[size_] = static_cast<char>(label.size());
+  std::memcpy(bytes_.data() + size_ + 1, label.data(), label.size());
+  size_ = static_cast<std::uint8_t>(size_ + 1 + label.size());
+  return true;
+}
+
 std::optional<DnsName> DnsName::from_text(std::string_view dotted) {
   DnsName n;
   if (dotted == "." || dotted.empty()) return n;
   if (dotted.back() == '.') dotted.remove_suffix(1);
-  std::size_t wire = 1;
-  while (true) {
+  for (;;) {
     auto dot = dotted.find('.');
-    auto label = dotted.substr(0, dot);
-    if (label.empty() || label.size() > kMaxLabelBytes) return std::nullopt;
-    wire += 1 + label.size();
-    if (wire > kMaxNameBytes) return std::nullopt;
-    n.labels.emplace_back(label);
-    if (dot == std::string_view::npos) break;
+    if (!n.append_label(dotted.substr(0, dot))) return std::nullopt;
+    if (dot == std::string_view::npos) return n;
     dotted.remove_prefix(dot + 1);
   }
-  return n;
 }
 
 std::optional<DnsMessage> parse_dns_message(std::span<const std::uint8_t> packet) {
@@ -314,19 +317,16 @@ std::optional<DnsMessage> parse_dns_message(std::span<const std::uint8_t> packet
   if (qd + an + ns + ar > kMaxRecords || qd * 5 + (an + ns + ar) * 11 > r.left()) return std::nullopt;
   m.questions.reserve(qd);
   for (std::size_t i = 0; i < qd; ++i) {
-    DnsQuestion q;
-    q.name = r.name();
+    auto& q = m.questions.emplace_back();
+    r.name(q.name);
     q.type = r.u16();
     q.qclass = r.u16();
     if (!r.ok) return std::nullopt;
-    m.questions.push_back(std::move(q));
   }
   for (auto [count, section] : {std::pair{an, &m.answers}, std::pair{ns, &m.authorities}, std::pair{ar, &m.additionals}}) {
     section->reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-      DnsRecord rec;
-      if (!read_record(r, rec)) return std::nullopt;
-      section->push_back(std::move(rec));
+      if (!read_record(r, section->emplace_back())) return std::nullopt;
     }
   }
   return m;

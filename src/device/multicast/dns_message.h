@@ -8,6 +8,7 @@
 // labels within 63, and refuses the whole packet at the first fault.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,9 +36,29 @@ inline constexpr std::size_t kMaxRecords = 512;    // questions and records toge
 inline constexpr int kMaxPointerHops = 64;
 inline constexpr std::size_t kMaxPacketBytes = 9000;
 
-// A domain name as its labels (raw bytes), without the root.
-struct DnsName {
-  std::vector<std::string> labels;
+// A domain name as its labels (raw bytes), without the root, in wire form:
+// each label as its length byte and its bytes. A name is at most 255 bytes
+// on the wire, so it is kept inline in one fixed buffer: decoding, copying
+// and comparing names allocate nothing, and suffixes are plain substrings.
+class DnsName {
+ public:
+  // Not defaulted: value-initialising a name then leaves the unused bytes
+  // alone instead of zeroing all of them.
+  DnsName() {}
+  DnsName(const DnsName& other) { *this = other; }
+  DnsName& operator=(const DnsName& other) {
+    if (this == &other) return *this;
+    size_ = other.size_;
+    std::memcpy(bytes_.data(), other.bytes_.data(), size_);
+    return *this;
+  }
+
+  bool empty() const { return size_ == 0; }
+  std::size_t label_count() const;
+  // The labels in order; views into this name.
+  std::vector<std::string_view> labels() const;
+  // Length-prefixed labels, no root byte.
+  std::string_view wire() const { return {bytes_.data(), size_}; }
 
   // "a.b.local." ("." for the root). Labels are joined unescaped.
   std::string text() const;
@@ -48,7 +69,14 @@ struct DnsName {
   // Splits "a.b.local." (final dot optional); nothing when a label is empty
   // or too long, or the name too long.
   static std::optional<DnsName> from_text(std::string_view dotted);
-  bool operator==(const DnsName&) const = default;
+  // Adds a label at the end; false (and the name unchanged) when the label
+  // is empty or longer than 63 bytes, or the name would pass 255 bytes.
+  bool append_label(std::string_view label);
+  bool operator==(const DnsName& other) const { return wire() == other.wire(); }
+
+ private:
+  std::uint8_t size_ = 0;
+  std::array<char, 254> bytes_;  // the first size_ bytes are the name
 };
 
 struct DnsQuestion {

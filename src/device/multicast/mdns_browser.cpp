@@ -409,7 +409,7 @@ std::vector<Ipv4> MdnsBrowser::interfaces() const {
 
 std::shared_ptr<BrowseStream> MdnsBrowser::browse(std::string_view service_type, std::string* error) {
   auto type = DnsName::from_text(service_type);
-  if (!type || type->labels.empty()) {
+  if (!type || type->empty()) {
     if (error) *error = "invalid service type";
     return nullptr;
   }
