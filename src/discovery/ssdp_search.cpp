@@ -12,6 +12,7 @@
 
 #include "core/utf8_text.h"
 #include "discovery/hints.h"
+#include "discovery/ssdp_replies.h"
 #include "discovery/text_lines.h"
 
 namespace tarsel::discovery {
@@ -78,15 +79,15 @@ SurveyCandidate ssdp_candidate(const std::string& sender, std::string_view reply
 }
 
 std::vector<SurveyCandidate> ssdp_search(std::chrono::milliseconds window) {
-  std::vector<SurveyCandidate> found;
+  SsdpReplies found;
   int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return found;
+  if (fd < 0) return {};
   sockaddr_in any{};
   any.sin_family = AF_INET;
   any.sin_addr.s_addr = htonl(INADDR_ANY);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) {
     ::close(fd);
-    return found;
+    return {};
   }
 
   sockaddr_in group{};
@@ -100,7 +101,7 @@ std::vector<SurveyCandidate> ssdp_search(std::chrono::milliseconds window) {
 
   const auto deadline = Clock::now() + window;
   std::array<char, kSsdpBufferSize> buf{};
-  while (found.size() < kMaxSsdpReplies) {
+  for (;;) {
     auto now = Clock::now();
     if (now >= deadline) break;
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
@@ -111,21 +112,27 @@ std::vector<SurveyCandidate> ssdp_search(std::chrono::milliseconds window) {
       break;
     }
     if (n == 0) continue;  // the loop head sees the deadline
-    sockaddr_in from{};
-    socklen_t from_len = sizeof from;
-    ssize_t got = ::recvfrom(fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &from_len);
-    if (got < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-      break;
+    // Drain what is queued before polling again: a burst of replies should
+    // not overflow the socket's buffer while we sleep in poll.
+    bool failed = false;
+    for (;;) {
+      sockaddr_in from{};
+      socklen_t from_len = sizeof from;
+      ssize_t got = ::recvfrom(fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &from_len);
+      if (got < 0) {
+        failed = !(errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        break;
+      }
+      if (from.sin_family != AF_INET) continue;
+      Ipv4 sender{};
+      std::memcpy(sender.data(), &from.sin_addr, 4);
+      if (!is_private_ipv4(sender)) continue;
+      found.add(ssdp_candidate(ipv4_text(sender), std::string_view(buf.data(), static_cast<std::size_t>(got))));
     }
-    if (from.sin_family != AF_INET) continue;
-    Ipv4 sender{};
-    std::memcpy(sender.data(), &from.sin_addr, 4);
-    if (!is_private_ipv4(sender)) continue;
-    found.push_back(ssdp_candidate(ipv4_text(sender), std::string_view(buf.data(), static_cast<std::size_t>(got))));
+    if (failed) break;
   }
   ::close(fd);
-  return found;
+  return found.take();
 }
 
 }  // namespace tarsel::discovery

@@ -14,8 +14,6 @@
 namespace tarsel::discovery {
 
 inline constexpr std::size_t kSsdpBufferSize = 2048;
-// A flood of replies ends the search early, once this many are collected.
-inline constexpr std::size_t kMaxSsdpReplies = 1024;
 
 // The request for one search target, as sent.
 std::string ssdp_request(std::string_view search_target);
@@ -29,7 +27,8 @@ std::map<std::string, std::string> parse_ssdp_headers(std::string_view text);
 // The candidate one reply from `sender` gives.
 SurveyCandidate ssdp_candidate(const std::string& sender, std::string_view reply_bytes);
 
-// Blocking for about `window`; never fails.
+// Blocking for `window` (replies never end it early; SsdpReplies bounds
+// what is kept); never fails.
 std::vector<SurveyCandidate> ssdp_search(std::chrono::milliseconds window);
 
 }  // namespace tarsel::discovery

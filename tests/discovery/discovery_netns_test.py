@@ -122,6 +122,37 @@ class DiscoveryNetns(unittest.TestCase):
             self.assertNotIn("device_owner", row)
             self.assertNotIn(None, row.values())
 
+    def add_addresses(self, lasts):
+        batch = "".join("addr add %s%d/24 dev tv0\n" % (NET, last) for last in lasts)
+        subprocess.run(["ip", "-n", self.net.tv, "-batch", "-"], input=batch, text=True, check=True,
+                       capture_output=True)
+
+    def survey_without_port_scan(self):
+        # The one host scanned is the searching side itself: nothing listens.
+        return self.invoke("survey_scan", json.dumps({"ranges": [NET + "1"]}))
+
+    def test_survey_hears_every_device_of_a_busy_lan(self):
+        # 194 devices answering "ssdp:all" with six replies each (1,164 in
+        # all, spread over MX as devices do), and one TV among them.
+        self.add_addresses(range(60, 254))
+        self.peers("--ssdp-busy", "60-253=6",
+                   "--ssdp", NET + "50=Tizen/4.0 UPnP/1.0 Samsung SmartTV|urn:samsung.com:device:RemoteControlReceiver:1|uuid:s1")
+        rows = self.survey_without_port_scan()
+        ips = {r["ip"] for r in rows}
+        self.assertEqual(ips, {NET + str(last) for last in [50] + list(range(60, 254))})
+        tv = next(r for r in rows if r["ip"] == NET + "50")
+        self.assertEqual((tv["brand"], tv["os"]), ("Samsung", "tizen"))
+
+    def test_ssdp_flood_from_one_peer_hides_no_tv(self):
+        self.add_addresses([51, 66])
+        self.peers("--ssdp-flood", NET + "66=1030",
+                   "--ssdp", NET + "50=Tizen/4.0 UPnP/1.0 Samsung SmartTV|urn:samsung.com:device:RemoteControlReceiver:1|uuid:s1",
+                   "--ssdp", NET + "51=WebOS/4.1.0 UPnP/1.0|urn:lge-com:service:webos-second-screen:1|uuid:lg1")
+        rows = {r["ip"]: r for r in self.survey_without_port_scan()}
+        self.assertEqual(sorted(rows), [NET + "50", NET + "51", NET + "66"])
+        self.assertEqual(rows[NET + "50"]["os"], "tizen")
+        self.assertEqual(rows[NET + "51"]["os"], "webos")
+
     def test_survey_prechecks_tvs_through_adb(self):
         self.adb_home()
         self.simulated_tvs([
