@@ -62,10 +62,32 @@ std::vector<SurveyCandidate> browse_candidates(std::string_view service_type, co
   return out;
 }
 
+void BrowseCandidateSet::add(std::string_view service_type, const mdns::ServiceInfo& service) {
+  for (auto& c : browse_candidates(service_type, service)) {
+    auto key = std::make_pair(c.ip, c.services.front());
+    auto it = index_.find(key);
+    if (it == index_.end()) {
+      index_.emplace(std::move(key), slots_.size());
+      slots_.push_back({service.full_name, std::move(c)});
+    } else if (slots_[it->second].instance == service.full_name) {
+      slots_[it->second].candidate = std::move(c);
+    }
+  }
+}
+
+std::vector<SurveyCandidate> BrowseCandidateSet::take() {
+  std::vector<SurveyCandidate> out;
+  out.reserve(slots_.size());
+  for (auto& s : slots_) out.push_back(std::move(s.candidate));
+  slots_.clear();
+  index_.clear();
+  return out;
+}
+
 std::vector<SurveyCandidate> browse_multicast_dns(std::chrono::milliseconds budget) {
-  std::vector<SurveyCandidate> found;
+  BrowseCandidateSet found;
   auto browser = mdns::MdnsBrowser::start();
-  if (!browser) return found;
+  if (!browser) return {};
 
   std::vector<std::pair<std::string_view, std::shared_ptr<mdns::BrowseStream>>> streams;
   for (auto type : survey_service_types()) {
@@ -77,16 +99,13 @@ std::vector<SurveyCandidate> browse_multicast_dns(std::chrono::milliseconds budg
     for (auto& [type, stream] : streams) {
       mdns::BrowseEvent ev;
       while (stream->try_next(ev) == mdns::BrowseStream::Next::event) {
-        if (ev.kind != mdns::BrowseEventKind::service_resolved) continue;
-        for (auto& c : browse_candidates(type, ev.service)) {
-          if (found.size() < kMaxBrowseCandidates) found.push_back(std::move(c));
-        }
+        if (ev.kind == mdns::BrowseEventKind::service_resolved) found.add(type, ev.service);
       }
     }
     std::this_thread::sleep_for(kPassPause);
   }
   browser->shutdown();
-  return found;
+  return found.take();
 }
 
 }  // namespace tarsel::discovery

@@ -5,12 +5,14 @@ namespace, so no traffic leaves them.
 
     discovery_netns_test.py TARSEL_INVOKE [TestCase.test_name]
 """
+import collections
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -20,8 +22,18 @@ from netns_link import NetnsLink, require_root  # noqa: E402
 
 INVOKE = sys.argv.pop(1)
 PEERS = os.path.join(HERE, "lan_peers.py")
+FLOOD = os.path.join(HERE, "mdns_flood.py")
+RESPONDER = os.path.join(HERE, "..", "multicast", "scripted_responder.py")
+CAST = "_googlecast._tcp.local."
 SIMTV = os.path.join(HERE, "..", "simtv", "simtv.py")
 NET = "10.77.0."
+
+
+def drain(stream):
+    try:
+        collections.deque(stream, 0)
+    except (OSError, ValueError):  # closed at tear-down
+        pass
 
 
 class DiscoveryNetns(unittest.TestCase):
@@ -70,14 +82,19 @@ class DiscoveryNetns(unittest.TestCase):
             time.sleep(0.05)
         self.assertTrue(os.path.exists(ready), "simulated TVs did not start")
 
-    def peers(self, *args):
-        p = subprocess.Popen(["ip", "netns", "exec", self.net.tv, sys.executable, PEERS,
-                              "--group-if", NET + "2", *args],
+    def start_in_tv(self, script, *args):
+        """Runs a peer script in the TV namespace; returns once it is ready."""
+        p = subprocess.Popen(["ip", "netns", "exec", self.net.tv, sys.executable, script, *args],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.net.procs.append(p)
         line = p.stdout.readline()
         if line.strip() != "ready":
-            raise RuntimeError("peers did not start: " + line + p.stderr.read())
+            raise RuntimeError(os.path.basename(script) + " did not start: " + line + p.stderr.read())
+        # Peers may log a line per question: keep reading, so a full pipe never stalls them.
+        threading.Thread(target=drain, args=(p.stderr,), daemon=True).start()
+
+    def peers(self, *args):
+        self.start_in_tv(PEERS, "--group-if", NET + "2", *args)
 
     def invoke(self, *cmd, env=None):
         r = self.in_host(INVOKE, *cmd, env=env)
@@ -152,6 +169,25 @@ class DiscoveryNetns(unittest.TestCase):
         self.assertEqual(sorted(rows), [NET + "50", NET + "51", NET + "66"])
         self.assertEqual(rows[NET + "50"]["os"], "tizen")
         self.assertEqual(rows[NET + "51"]["os"], "webos")
+
+    def test_mdns_flood_from_one_peer_hides_no_tv(self):
+        # 3,000 forged instances from one address, none of which ever resolves.
+        self.add_addresses([66])
+        self.start_in_tv(FLOOD, CAST, "3000", NET + "66")
+        self.net.announce(CAST, "Lobby-TV", 8009, [NET + "30"], txt=["md=Chromecast", "fn=Lobby TV"])
+        rows = self.survey_without_port_scan()
+        self.assertEqual([(r["ip"], r.get("name")) for r in rows], [(NET + "30", "Lobby TV")])
+
+    def test_many_pending_names_still_resolve_a_tv(self):
+        # Sixteen peers announce 200 instances each that never resolve, so
+        # the browser asks after about a thousand names at once; the TV is
+        # told piece by piece and needs those follow-up questions too.
+        flooders = list(range(100, 116))
+        self.add_addresses(flooders)
+        self.start_in_tv(FLOOD, CAST, "200", *[NET + str(last) for last in flooders])
+        self.start_in_tv(RESPONDER, CAST, "Kamar-12", "8009", NET + "2")
+        rows = self.survey_without_port_scan()
+        self.assertEqual([(r["ip"], r.get("name"), r.get("model")) for r in rows], [(NET + "2", "Kamar-12", "SimTV")])
 
     def test_survey_prechecks_tvs_through_adb(self):
         self.adb_home()

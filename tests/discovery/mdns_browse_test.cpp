@@ -51,6 +51,28 @@ TEST(BrowseCandidates, NoIpv4NoCandidateSeveralGiveSeveral) {
   EXPECT_EQ(browse_candidates("_googlecast._tcp.local.", s)[0].name, "plainname");
 }
 
+TEST(BrowseCandidateSet, OnePerAddressAndTypeTheFirstInstanceKeepsIt) {
+  BrowseCandidateSet set;
+  auto forged = [](int i) {
+    auto s = tv({{"fn", "forged " + std::to_string(i)}}, {{10, 0, 0, 66}});
+    s.full_name = "forged-" + std::to_string(i) + "._googlecast._tcp.local.";
+    return s;
+  };
+  set.add("_googlecast._tcp.local.", forged(0));
+  for (int i = 1; i < 3000; ++i) set.add("_googlecast._tcp.local.", forged(i));
+  set.add("_androidtvremote2._tcp.local.", forged(1));          // another type at the address
+  set.add("_googlecast._tcp.local.", tv({{"fn", "Lobby"}}));     // the real TV
+  set.add("_googlecast._tcp.local.", tv({{"fn", "Lobby TV"}}));  // resolved again, TXT changed
+  set.add("_googlecast._tcp.local.", forged(0));                 // the first instance again: unchanged
+  auto out = set.take();
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].name, "forged 0");
+  EXPECT_EQ(out[0].ip, "10.0.0.66");
+  EXPECT_EQ(out[1].services, (std::vector<std::string>{"_androidtvremote2._tcp"}));
+  EXPECT_EQ(out[2].ip, "192.168.1.30");
+  EXPECT_EQ(out[2].name, "Lobby TV");
+}
+
 TEST(ServiceLabel, DropsTrailingDotsAndLocal) {
   EXPECT_EQ(service_label("_googlecast._tcp.local."), "_googlecast._tcp");
   EXPECT_EQ(service_label("_adb-tls-pairing._tcp.local"), "_adb-tls-pairing._tcp");

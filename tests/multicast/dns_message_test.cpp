@@ -161,6 +161,36 @@ TEST(DnsMessage, QueryIsWrittenAsResponderExpectsIt) {
   EXPECT_EQ(q2.size(), 12u + (1 + 1 + 5 + 6 + 1 + 4) + (2 + 2 + 4));
 }
 
+TEST(DnsMessage, ManyQuestionsAreSplitIntoDatagramsOfBoundedSize) {
+  // 1,000 pending instances of random-looking names, SRV and TXT each.
+  std::vector<std::pair<DnsName, std::uint16_t>> asks;
+  for (int i = 0; i < 1000; ++i) {
+    auto inst = name("forged-" + std::to_string(i * 7919) + "-abcdefghijklmnop._googlecast._tcp.local.");
+    asks.emplace_back(inst, kTypeSrv);
+    asks.emplace_back(inst, kTypeTxt);
+  }
+  auto packets = encode_queries(asks, 1400);
+  ASSERT_GT(packets.size(), 1u);
+  std::vector<std::pair<std::string, std::uint16_t>> asked;
+  for (const auto& p : packets) {
+    EXPECT_LE(p.size(), 1400u);
+    auto m = parse_dns_message(p);
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(m->is_response());
+    for (const auto& q : m->questions) {
+      EXPECT_EQ(q.qclass, kClassIn | kClassTopBit);
+      asked.emplace_back(q.name.text(), q.type);
+    }
+  }
+  ASSERT_EQ(asked.size(), asks.size());
+  for (std::size_t i = 0; i < asks.size(); ++i) {
+    EXPECT_EQ(asked[i], std::make_pair(asks[i].first.text(), asks[i].second)) << i;
+  }
+  // A few questions fit one datagram, the same as the single query.
+  EXPECT_EQ(encode_queries({asks[0], asks[1]}, 1400), std::vector<std::vector<std::uint8_t>>{encode_query({asks[0], asks[1]})});
+  EXPECT_TRUE(encode_queries({}, 1400).empty());
+}
+
 TEST(DnsMessage, EncodedRepliesRoundTripWithCompression) {
   DnsMessage m;
   m.flags = kFlagResponse;

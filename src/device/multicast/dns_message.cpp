@@ -198,6 +198,12 @@ class Writer {
     u8(0);
   }
 
+  // Drops everything written from `size` on, and the names it held.
+  void truncate(std::size_t size) {
+    out.resize(size);
+    std::erase_if(offsets_, [&](const auto& entry) { return entry.second >= size; });
+  }
+
  private:
   std::map<std::string, std::size_t, std::less<>> offsets_;
 };
@@ -357,6 +363,43 @@ std::vector<std::uint8_t> encode_query(const std::vector<std::pair<DnsName, std:
     m.questions.push_back({name, type, static_cast<std::uint16_t>(kClassIn | kClassTopBit)});
   }
   return encode_dns_message(m);
+}
+
+std::vector<std::vector<std::uint8_t>> encode_queries(const std::vector<std::pair<DnsName, std::uint16_t>>& questions,
+                                                      std::size_t max_bytes) {
+  std::vector<std::vector<std::uint8_t>> packets;
+  Writer w;
+  std::size_t count = 0;
+  auto start = [&] {
+    w = Writer();
+    for (int i = 0; i < 6; ++i) w.u16(0);  // id 0, no flags, counts set at the end
+    count = 0;
+  };
+  auto finish = [&] {
+    if (count == 0) return;
+    w.out[4] = static_cast<std::uint8_t>(count >> 8);
+    w.out[5] = static_cast<std::uint8_t>(count);
+    packets.push_back(std::move(w.out));
+  };
+  auto write = [&](const DnsName& name, std::uint16_t type) {
+    w.name(name);
+    w.u16(type);
+    w.u16(static_cast<std::uint16_t>(kClassIn | kClassTopBit));
+  };
+  start();
+  for (const auto& [name, type] : questions) {
+    const std::size_t mark = w.out.size();
+    write(name, type);
+    if (w.out.size() > max_bytes && count > 0) {
+      w.truncate(mark);
+      finish();
+      start();
+      write(name, type);
+    }
+    ++count;
+  }
+  finish();
+  return packets;
 }
 
 }  // namespace tarsel::mdns

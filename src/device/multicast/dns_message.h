@@ -144,4 +144,9 @@ std::vector<std::uint8_t> encode_dns_message(const DnsMessage& message);
 // unicast answer.
 std::vector<std::uint8_t> encode_query(const std::vector<std::pair<DnsName, std::uint16_t>>& questions);
 
+// The same questions as one-shot queries of at most `max_bytes` each (a
+// question that alone is longer goes alone), in order; none for none.
+std::vector<std::vector<std::uint8_t>> encode_queries(const std::vector<std::pair<DnsName, std::uint16_t>>& questions,
+                                                      std::size_t max_bytes);
+
 }  // namespace tarsel::mdns

@@ -27,14 +27,17 @@ using namespace std::chrono_literals;
 constexpr std::uint16_t kMdnsPort = 5353;
 constexpr auto kPollStep = 50ms;
 constexpr auto kFollowUpGap = 1s;
+constexpr auto kFollowUpScanGap = 100ms;
 // Answers are untrusted: a flood of made-up names must not grow the cache
-// without bound during a browse. New names beyond this are ignored.
-constexpr std::size_t kMaxCachedNames = 1024;
-
-template <typename Map>
-bool has_room(const Map& m, const std::string& key) {
-  return m.size() < kMaxCachedNames || m.count(key) != 0;
-}
+// without bound, nor let one peer crowd out the others. Each sender address
+// may introduce this many instances, and the cache holds at most this many;
+// new names beyond either are ignored. Hosts and their records exist only
+// for cached instances, so they are bounded too.
+constexpr std::size_t kMaxNamesPerSender = 64;
+constexpr std::size_t kMaxCachedNames = 4096;
+// Follow-up questions go out in datagrams of at most this size, within any
+// LAN's MTU.
+constexpr std::size_t kMaxQueryBytes = 1400;
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -94,12 +97,26 @@ struct AddressSet {
 struct Browse {
   DnsName type;
   std::string type_text;
+  std::string type_key;
   std::shared_ptr<BrowseStream> stream;
   Clock::time_point started;
   Clock::time_point next_query;
   int queries_sent = 0;
   std::set<std::string> found;                  // instance keys announced as found
   std::map<std::string, ServiceInfo> resolved;  // last resolved form per instance key
+};
+
+// A service instance some answer named, under a browsed type.
+struct Instance {
+  DnsName name;
+  std::string type_key;
+  Ipv4 sender{};  // the address whose answer introduced it
+};
+
+// What changed in one packet, so only that is published.
+struct Changes {
+  std::map<std::string, std::string> instances;  // instance key -> its type key
+  std::set<std::string> hosts;
 };
 
 }  // namespace
@@ -153,11 +170,14 @@ struct MdnsBrowser::Impl {
   std::thread thread;
 
   // What the answers taught us, keyed by lower-cased name text.
-  std::map<std::string, std::map<std::string, DnsName>> ptr;  // type -> instances
-  std::map<std::string, SrvData> srv;
-  std::map<std::string, std::vector<TxtEntry>> txt;
-  std::map<std::string, AddressSet> addresses;
-  std::map<std::string, Clock::time_point> last_follow_up;
+  std::map<std::string, Instance> instances;
+  std::map<Ipv4, std::size_t> names_per_sender;
+  std::map<std::string, SrvData> srv;                            // instance ->
+  std::map<std::string, std::vector<TxtEntry>> txt;              // instance ->
+  std::map<std::string, AddressSet> addresses;                   // host ->
+  std::map<std::string, std::set<std::string>> host_instances;   // host -> instances whose SRV names it
+  std::map<std::string, Clock::time_point> last_follow_up;       // instance or host ->
+  Clock::time_point next_follow_up_scan{};
 
   ~Impl() {
     for (auto& s : sockets) ::close(s.fd);
@@ -179,6 +199,10 @@ struct MdnsBrowser::Impl {
     }
   }
 
+  bool browsed(const std::string& type_key) const {
+    return std::any_of(browses.begin(), browses.end(), [&](const Browse& b) { return b.type_key == type_key; });
+  }
+
   // Under mu: sends the queries that are due.
   void send_due(Clock::time_point now) {
     for (auto& b : browses) {
@@ -189,6 +213,8 @@ struct MdnsBrowser::Impl {
       auto gap = b.queries_sent <= 3 ? kGaps[b.queries_sent - 1] : std::chrono::milliseconds(8000);
       b.next_query = now + gap;
     }
+    if (now < next_follow_up_scan) return;
+    next_follow_up_scan = now + kFollowUpScanGap;
     // Follow-ups for instances without SRV and hosts without addresses.
     std::vector<std::pair<DnsName, std::uint16_t>> asks;
     auto due = [&](const std::string& key) {
@@ -197,115 +223,185 @@ struct MdnsBrowser::Impl {
       last_follow_up[key] = now;
       return true;
     };
-    for (const auto& b : browses) {
-      auto pit = ptr.find(b.type.key());
-      if (pit == ptr.end()) continue;
-      for (const auto& [ikey, instance] : pit->second) {
-        auto sit = srv.find(ikey);
-        if (sit == srv.end()) {
-          if (due(ikey)) {
-            asks.emplace_back(instance, kTypeSrv);
-            asks.emplace_back(instance, kTypeTxt);
-          }
-          continue;
+    for (const auto& [ikey, instance] : instances) {
+      auto sit = srv.find(ikey);
+      if (sit == srv.end()) {
+        if (due(ikey)) {
+          asks.emplace_back(instance.name, kTypeSrv);
+          asks.emplace_back(instance.name, kTypeTxt);
         }
-        std::string hkey = sit->second.target.key();
-        auto ait = addresses.find(hkey);
-        if ((ait == addresses.end() || (ait->second.v4.empty() && ait->second.v6.empty())) && due(hkey)) {
-          asks.emplace_back(sit->second.target, kTypeA);
-          asks.emplace_back(sit->second.target, kTypeAaaa);
-        }
+        continue;
+      }
+      std::string hkey = sit->second.target.key();
+      auto ait = addresses.find(hkey);
+      if ((ait == addresses.end() || (ait->second.v4.empty() && ait->second.v6.empty())) && due(hkey)) {
+        asks.emplace_back(sit->second.target, kTypeA);
+        asks.emplace_back(sit->second.target, kTypeAaaa);
       }
     }
-    if (!asks.empty()) send_all(encode_query(asks));
+    for (const auto& packet : encode_queries(asks, kMaxQueryBytes)) send_all(packet);
   }
 
-  void learn(const DnsRecord& rec) {
-    std::string key = rec.name.key();
-    if (const auto* p = std::get_if<PtrData>(&rec.data)) {
-      if (rec.ttl == 0) {
-        if (auto it = ptr.find(key); it != ptr.end()) it->second.erase(p->target.key());
-      } else if (has_room(ptr, key)) {
-        auto& instances = ptr[key];
-        if (has_room(instances, p->target.key())) instances[p->target.key()] = p->target;
+  void link_host(const std::string& ikey, const SrvData* target) {
+    if (auto old = srv.find(ikey); old != srv.end()) {
+      auto hkey = old->second.target.key();
+      if (auto h = host_instances.find(hkey); h != host_instances.end()) {
+        h->second.erase(ikey);
+        if (h->second.empty()) {
+          host_instances.erase(h);
+          addresses.erase(hkey);
+          last_follow_up.erase(hkey);
+        }
       }
-    } else if (const auto* s = std::get_if<SrvData>(&rec.data)) {
-      if (rec.ttl == 0) {
-        srv.erase(key);
-      } else if (has_room(srv, key)) {
-        srv[key] = *s;
-      }
+      srv.erase(old);
+    }
+    if (target) {
+      host_instances[target->target.key()].insert(ikey);
+      srv[ikey] = *target;
+    }
+  }
+
+  void forget_instance(const std::string& ikey) {
+    auto it = instances.find(ikey);
+    if (it == instances.end()) return;
+    if (auto n = names_per_sender.find(it->second.sender); n != names_per_sender.end() && --n->second == 0) {
+      names_per_sender.erase(n);
+    }
+    link_host(ikey, nullptr);
+    txt.erase(ikey);
+    last_follow_up.erase(ikey);
+    instances.erase(it);
+  }
+
+  void learn_ptr(const DnsRecord& rec, const PtrData& p, const Ipv4& sender, Changes& changes) {
+    std::string type_key = rec.name.key();
+    if (!browsed(type_key)) return;
+    std::string ikey = p.target.key();
+    auto it = instances.find(ikey);
+    if (rec.ttl == 0) {
+      if (it == instances.end() || it->second.type_key != type_key) return;
+      forget_instance(ikey);
+      changes.instances[ikey] = type_key;
+      return;
+    }
+    if (it != instances.end()) return;
+    auto& introduced = names_per_sender[sender];
+    if (introduced >= kMaxNamesPerSender || instances.size() >= kMaxCachedNames) {
+      if (introduced == 0) names_per_sender.erase(sender);
+      return;
+    }
+    ++introduced;
+    instances.emplace(ikey, Instance{p.target, type_key, sender});
+    changes.instances[ikey] = type_key;
+  }
+
+  void learn_instance_data(const DnsRecord& rec, Changes& changes) {
+    std::string ikey = rec.name.key();
+    auto it = instances.find(ikey);
+    if (it == instances.end()) return;
+    if (const auto* s = std::get_if<SrvData>(&rec.data)) {
+      link_host(ikey, rec.ttl == 0 ? nullptr : s);
     } else if (const auto* t = std::get_if<TxtData>(&rec.data)) {
-      if (has_room(txt, key)) txt[key] = t->entries;
-    } else if (const auto* a = std::get_if<Ipv4>(&rec.data)) {
-      if (!has_room(addresses, key)) return;
-      auto& v = addresses[key].v4;
-      if (rec.ttl == 0) {
-        std::erase(v, *a);
-      } else if (std::find(v.begin(), v.end(), *a) == v.end() && v.size() < 16) {
-        v.push_back(*a);
-      }
+      txt[ikey] = t->entries;
+    }
+    changes.instances[ikey] = it->second.type_key;
+  }
+
+  template <typename Address>
+  static void update(std::vector<Address>& v, const Address& a, std::uint32_t ttl) {
+    if (ttl == 0) {
+      std::erase(v, a);
+    } else if (std::find(v.begin(), v.end(), a) == v.end() && v.size() < 16) {
+      v.push_back(a);
+    }
+  }
+
+  void learn_address(const DnsRecord& rec, Changes& changes) {
+    std::string hkey = rec.name.key();
+    if (!host_instances.count(hkey)) return;
+    if (const auto* a = std::get_if<Ipv4>(&rec.data)) {
+      update(addresses[hkey].v4, *a, rec.ttl);
     } else if (const auto* a6 = std::get_if<Ipv6>(&rec.data)) {
-      if (!has_room(addresses, key)) return;
-      auto& v = addresses[key].v6;
-      if (rec.ttl == 0) {
-        std::erase(v, *a6);
-      } else if (std::find(v.begin(), v.end(), *a6) == v.end() && v.size() < 16) {
-        v.push_back(*a6);
+      update(addresses[hkey].v6, *a6, rec.ttl);
+    }
+    changes.hosts.insert(hkey);
+  }
+
+  // Under mu: the events of one instance for one browse, as its cached
+  // records now stand.
+  void publish_instance(Browse& b, const std::string& ikey) {
+    auto iit = instances.find(ikey);
+    if (iit == instances.end()) {
+      if (b.found.erase(ikey) == 0) return;
+      BrowseEvent ev{BrowseEventKind::service_removed, {}, {}};
+      auto rit = b.resolved.find(ikey);
+      ev.full_name = rit != b.resolved.end() ? rit->second.full_name : ikey;
+      b.resolved.erase(ikey);
+      b.stream->push(std::move(ev));
+      return;
+    }
+    const auto& instance = iit->second.name;
+    if (b.found.insert(ikey).second) b.stream->push({BrowseEventKind::service_found, instance.text(), {}});
+    auto sit = srv.find(ikey);
+    if (sit == srv.end()) return;
+    ServiceInfo info;
+    info.full_name = instance.text();
+    info.service_type = b.type_text;
+    info.host = sit->second.target.text();
+    info.port = sit->second.port;
+    if (auto ait = addresses.find(sit->second.target.key()); ait != addresses.end()) {
+      info.ipv4 = ait->second.v4;
+      info.ipv6 = ait->second.v6;
+    }
+    if (info.ipv4.empty() && info.ipv6.empty()) return;
+    if (auto tit = txt.find(ikey); tit != txt.end()) info.txt = tit->second;
+    auto rit = b.resolved.find(ikey);
+    if (rit != b.resolved.end() && rit->second == info) return;
+    b.resolved[ikey] = info;
+    b.stream->push({BrowseEventKind::service_resolved, info.full_name, info});
+  }
+
+  // Under mu: events for what one packet changed, and nothing else.
+  void publish(Changes& changes) {
+    for (const auto& hkey : changes.hosts) {
+      auto h = host_instances.find(hkey);
+      if (h == host_instances.end()) continue;
+      for (const auto& ikey : h->second) changes.instances.emplace(ikey, instances.at(ikey).type_key);
+    }
+    for (const auto& [ikey, type_key] : changes.instances) {
+      for (auto& b : browses) {
+        if (b.type_key == type_key) publish_instance(b, ikey);
       }
     }
   }
 
-  // Under mu: turns the cache into events for every browse.
-  void publish() {
-    for (auto& b : browses) {
-      const auto pit = ptr.find(b.type.key());
-      std::map<std::string, DnsName> instances;
-      if (pit != ptr.end()) instances = pit->second;
-      // Removed (goodbye) instances.
-      for (auto it = b.found.begin(); it != b.found.end();) {
-        if (!instances.count(*it)) {
-          BrowseEvent ev{BrowseEventKind::service_removed, {}, {}};
-          auto rit = b.resolved.find(*it);
-          ev.full_name = rit != b.resolved.end() ? rit->second.full_name : *it;
-          b.resolved.erase(*it);
-          b.stream->push(std::move(ev));
-          it = b.found.erase(it);
-        } else {
-          ++it;
-        }
-      }
-      for (const auto& [ikey, instance] : instances) {
-        if (b.found.insert(ikey).second) {
-          b.stream->push({BrowseEventKind::service_found, instance.text(), {}});
-        }
-        auto sit = srv.find(ikey);
-        if (sit == srv.end()) continue;
-        ServiceInfo info;
-        info.full_name = instance.text();
-        info.service_type = b.type_text;
-        info.host = sit->second.target.text();
-        info.port = sit->second.port;
-        if (auto ait = addresses.find(sit->second.target.key()); ait != addresses.end()) {
-          info.ipv4 = ait->second.v4;
-          info.ipv6 = ait->second.v6;
-        }
-        if (info.ipv4.empty() && info.ipv6.empty()) continue;
-        if (auto tit = txt.find(ikey); tit != txt.end()) info.txt = tit->second;
-        auto rit = b.resolved.find(ikey);
-        if (rit != b.resolved.end() && rit->second == info) continue;
-        b.resolved[ikey] = info;
-        b.stream->push({BrowseEventKind::service_resolved, info.full_name, info});
-      }
-    }
-  }
-
-  void ingest(const DnsMessage& m) {
+  // The instances first, then their SRV and TXT records, then the hosts'
+  // addresses, so a packet that carries all of them in any order is taken
+  // whole.
+  void ingest(const DnsMessage& m, const Ipv4& sender) {
     if (!m.is_response()) return;
-    for (const auto* section : {&m.answers, &m.authorities, &m.additionals}) {
-      for (const auto& rec : *section) learn(rec);
+    const auto sections = {&m.answers, &m.authorities, &m.additionals};
+    Changes changes;
+    for (const auto* section : sections) {
+      for (const auto& rec : *section) {
+        if (const auto* p = std::get_if<PtrData>(&rec.data)) learn_ptr(rec, *p, sender, changes);
+      }
     }
-    publish();
+    for (const auto* section : sections) {
+      for (const auto& rec : *section) {
+        if (std::holds_alternative<SrvData>(rec.data) || std::holds_alternative<TxtData>(rec.data)) {
+          learn_instance_data(rec, changes);
+        }
+      }
+    }
+    for (const auto* section : sections) {
+      for (const auto& rec : *section) {
+        if (std::holds_alternative<Ipv4>(rec.data) || std::holds_alternative<Ipv6>(rec.data)) {
+          learn_address(rec, changes);
+        }
+      }
+    }
+    publish(changes);
   }
 
   void run() {
@@ -338,7 +434,9 @@ struct MdnsBrowser::Impl {
           if (got < 0) break;
           if (ntohs(from.sin_port) != kMdnsPort) continue;  // answers come from the responder port
           auto msg = parse_dns_message(std::span(buf.data(), static_cast<std::size_t>(got)));
-          if (msg) ingest(*msg);
+          Ipv4 sender{};
+          std::memcpy(sender.data(), &from.sin_addr, 4);
+          if (msg) ingest(*msg, sender);
         }
       }
     }
@@ -422,10 +520,15 @@ std::shared_ptr<BrowseStream> MdnsBrowser::browse(std::string_view service_type,
   Browse b;
   b.type = *type;
   b.type_text = type->text();
+  b.type_key = type->key();
   b.stream = stream;
   b.started = b.next_query = Clock::now();
   stream->push({BrowseEventKind::search_started, {}, {}});
   impl_->browses.push_back(std::move(b));
+  // What is known of the type already (another browse of it) is told now.
+  for (const auto& [ikey, instance] : impl_->instances) {
+    if (instance.type_key == impl_->browses.back().type_key) impl_->publish_instance(impl_->browses.back(), ikey);
+  }
   impl_->wake();
   return stream;
 }
