@@ -8,6 +8,7 @@
 //   install(r.value());
 //
 //   return failure("apk missing");          // inside a function returning Result<T>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -23,11 +24,13 @@ struct Failure {
 
 inline Failure failure(std::string reason) { return Failure{std::move(reason)}; }
 
-template <typename T>
+// E is Failure unless a layer has its own error value (the device layer's
+// AdbError).
+template <typename T, typename E = Failure>
 class Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-  Result(Failure f) : v_(std::in_place_index<1>, std::move(f)) {}   // NOLINT: implicit by design
+  Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT: implicit by design
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -38,7 +41,14 @@ class Result {
   T&& value() && { return std::get<0>(std::move(v_)); }
 
   // Only when !ok().
-  const std::string& reason() const { return std::get<1>(v_).reason; }
+  const E& error() const { return std::get<1>(v_); }
+  const std::string& reason() const { return std::get<1>(v_).reason; }  // E = Failure
+
+  // The error when there is one.
+  std::optional<E> error_if() const {
+    if (ok()) return std::nullopt;
+    return error();
+  }
 
   // The value, or CommandError carrying the reason.
   T value_or_throw() && {
@@ -47,7 +57,7 @@ class Result {
   }
 
  private:
-  std::variant<T, Failure> v_;
+  std::variant<T, E> v_;
 };
 
 }  // namespace tarsel

@@ -121,28 +121,6 @@ TEST(AdbRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {
   }
 }
 
-TEST(AdbRunner, ClassifierTable) {
-  struct Case {
-    std::string text;
-    std::optional<AdbError> err;  // nullopt: returned as text
-  };
-  const Case cases[] = {
-      {"error: device unauthorized.\nThis adb server's $ADB_VENDOR_KEYS is not set\n", AdbError::unauthorized()},
-      {"List of devices attached\nX unauthorized\nerror: other", AdbError::unauthorized()},
-      {"error: device offline\n", AdbError::offline()},
-      {"ok\nerror: device offline", AdbError::offline()},
-      {"error: device 'x' not found\n", AdbError::not_found("SER")},
-      {"List of devices attached\nX\tunauthorized\n", std::nullopt},
-      {"package not found\nerror: no", std::nullopt},  // "not found" not after a leading "error:"
-      {"Error: device offline", std::nullopt},          // case-sensitive
-      {"", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    auto err = failure_of([&] { EXPECT_EQ(classify_adb_output(c.text, "SER"), c.text); });
-    EXPECT_EQ(err, c.err) << c.text;
-  }
-}
-
 TEST(AdbRunner, StreamsJoinedAndAdbStatusLinesDropped) {
   FakeAdb fake;
   auto adb = make_adb_exe(fake.path());
@@ -182,6 +160,23 @@ TEST(AdbExeFake, DeviceListFromStdoutOnly) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].serial, "127.0.0.2:5555");
   EXPECT_EQ(argv_of(fake.calls()[0]), (std::vector<std::string>{"devices", "-l"}));
+}
+
+// adb 29's own words when its server cannot start: the device list and a
+// shell command say adb is not available instead of "no TVs" or an answer.
+TEST(AdbExeFake, AServerThatDidNotStartIsNotAnEmptyList) {
+  FakeAdb fake;
+  fake.scenario({{"default",
+                  {{"stderr",
+                    "* daemon not running; starting now at tcp:5037\nADB server didn't ACK\nFull server startup log: "
+                    "/tmp/adb.0.log\nServer had pid: 24258\n--- adb starting (pid 24258) ---\n\n* failed to start "
+                    "daemon\nadb: failed to check server version: cannot connect to daemon\n"},
+                   {"exit", 1}}}});
+  auto adb = make_adb_exe(fake.path());
+  const AdbError down = AdbError::not_available("the adb server did not start (cannot connect to daemon)");
+  EXPECT_EQ(failure_of([&] { adb->adb_devices(); }), down);
+  EXPECT_EQ(failure_of([&] { adb->adb_getprop("S", "ro.serialno"); }), down);
+  EXPECT_EQ(failure_of([&] { adb->adb_screencap("S"); }), down);
 }
 
 TEST(AdbExeFake, EmptySerialIsRefusedBeforeAnyRun) {
@@ -259,42 +254,38 @@ TEST(AdbExeFake, DevicePropsTrimsReplacesSerialAndStopsAtTheFirstFailure) {
   EXPECT_EQ(fake.calls().size(), 2u);
 }
 
-TEST(AdbExeFake, ConnectOutcomes) {
+// The wiring of a connect: the answer's reading is adb_parser_test's; here
+// the device list is read after a connect and the target's entry taken.
+TEST(AdbExeFake, ConnectReadsTheListedEntry) {
   FakeAdb fake;
   auto adb = make_adb_exe(fake.path());
   const std::string list = "List of devices attached\n10.0.0.5:5555\tdevice model:Big_TV\n10.0.0.6:5556 offline\n";
   struct Case {
-    std::string connect_out;
+    std::string host, connect_out;
     std::uint16_t port;
-    std::optional<DeviceEntry> entry;
-    std::optional<AdbError> err;
+    DeviceEntry entry;
   };
   const Case cases[] = {
-      {"connected to 10.0.0.5:5555\n", 5555, DeviceEntry{"10.0.0.5:5555", "Big TV", DeviceTransport::tcp, DeviceState::device}, {}},
-      {"already connected to 10.0.0.6:5556\n", 5556, DeviceEntry{"10.0.0.6:5556", {}, DeviceTransport::tcp, DeviceState::offline}, {}},
-      {"connected to 10.0.0.7:5555\n", 5555, {}, {}},  // set below: listed under no serial
-      {"failed to authenticate to 10.0.0.5:5555\n", 5555, {}, AdbError::unauthorized()},
-      {"  failed to connect to '10.0.0.5:5555': Connection refused\n", 5555, {},
-       AdbError::connect_failed("failed to connect to '10.0.0.5:5555': Connection refused")},
+      {"10.0.0.5", "connected to 10.0.0.5:5555\n", 5555, {"10.0.0.5:5555", "Big TV", DeviceTransport::tcp, DeviceState::device}},
+      {"10.0.0.6", "already connected to 10.0.0.6:5556\n", 5556, {"10.0.0.6:5556", {}, DeviceTransport::tcp, DeviceState::offline}},
+      // Listed under no serial: a new entry for the target.
+      {"10.0.0.7", "connected to 10.0.0.7:5555\n", 5555, {"10.0.0.7:5555", {}, DeviceTransport::tcp, DeviceState::unknown}},
   };
   for (const auto& c : cases) {
-    std::string host = c.connect_out.find("10.0.0.7") != std::string::npos ? "10.0.0.7"
-                       : c.port == 5556                                   ? "10.0.0.6"
-                                                                          : "10.0.0.5";
-    fake.scenario({{"by_args", {{"connect " + host + ":" + std::to_string(c.port), {{"stdout", c.connect_out}}},
+    std::filesystem::remove(fake.dir() / "calls.jsonl");
+    fake.scenario({{"by_args", {{"connect " + c.host + ":" + std::to_string(c.port), {{"stdout", c.connect_out}}},
                                 {"devices -l", {{"stdout", list}}}}}});
-    DeviceEntry got;
-    auto err = failure_of([&] { got = adb->adb_connect(host, c.port); });
-    EXPECT_EQ(err, c.err) << c.connect_out;
-    if (c.err) continue;
-    auto want = c.entry.value_or(DeviceEntry{host + ":5555", {}, DeviceTransport::tcp, DeviceState::unknown});
-    EXPECT_EQ(got, want) << c.connect_out;
+    EXPECT_EQ(adb->adb_connect(c.host, c.port), c.entry) << c.connect_out;
+    auto calls = fake.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(argv_of(calls[0]), (std::vector<std::string>{"connect", c.host + ":" + std::to_string(c.port)}));
+    EXPECT_EQ(argv_of(calls[1]), (std::vector<std::string>{"devices", "-l"}));
   }
-  auto long_out = std::string(250, 'z');
-  fake.scenario({{"default", {{"stdout", long_out}}}});
-  auto err = failure_of([&] { adb->adb_connect("h", 1); });
-  ASSERT_TRUE(err);
-  EXPECT_EQ(err->text.size(), 200u);
+  // A refusal is thrown without a list.
+  std::filesystem::remove(fake.dir() / "calls.jsonl");
+  fake.scenario({{"default", {{"stdout", "failed to authenticate to 10.0.0.5:5555\n"}}}});
+  EXPECT_EQ(failure_of([&] { adb->adb_connect("10.0.0.5", 5555); }), AdbError::unauthorized());
+  EXPECT_EQ(fake.calls().size(), 1u);
 }
 
 TEST(AdbExeFake, ConnectUntilWithZeroWaitGivesAuthPendingAtOnce) {
@@ -327,20 +318,25 @@ TEST(AdbExeFake, ConnectUntilWaitsForTheDeviceState) {
   EXPECT_GE(secs_since(t0), 1.9);  // two 1 s pauses between lists
 }
 
-TEST(AdbExeFake, SwitchToTcpFailures) {
+// The wiring of the switch to TCP mode (the answers' reading is
+// adb_parser_test's): connect, tcpip, then disconnect whatever the switch
+// answered; a host name is refused only after the TV was told to switch.
+TEST(AdbExeFake, SwitchToTcpRunsAndRefusals) {
   FakeAdb fake;
   auto adb = make_adb_exe(fake.path());
   struct Case {
     std::string host;
     std::string connect_out, tcpip_out;
     AdbError err;
+    std::size_t runs;
   };
   const Case cases[] = {
-      {"10.0.0.5", "failed to connect to '10.0.0.5:41234': Connection refused\n", "", 
-       AdbError::wireless_error(WirelessErrorKind::connect_refused)},
-      {"10.0.0.5", "failed to authenticate to 10.0.0.5:41234\n", "", AdbError::wireless_error(WirelessErrorKind::network)},
-      {"10.0.0.5", "connected to 10.0.0.5:41234\n", "error: closed\n", AdbError::wireless_error(WirelessErrorKind::tcpip_failed)},
-      {"tv.local", "connected to tv.local:41234\n", "restarting in TCP mode port: 5555\n", AdbError::connect_failed("invalid ip")},
+      {"10.0.0.5", "failed to connect to '10.0.0.5:41234': Connection refused\n", "",
+       AdbError::wireless_error(WirelessErrorKind::connect_refused), 1},
+      {"10.0.0.5", "connected to 10.0.0.5:41234\n", "error: closed\n",
+       AdbError::wireless_error(WirelessErrorKind::tcpip_failed), 3},
+      {"tv.local", "connected to tv.local:41234\n", "restarting in TCP mode port: 5555\n",
+       AdbError::connect_failed("invalid ip"), 3},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(fake.dir() / "calls.jsonl");
@@ -350,14 +346,17 @@ TEST(AdbExeFake, SwitchToTcpFailures) {
     EXPECT_EQ(failure_of([&] { adb->adb_switch_to_tcp(c.host, 41234, 10s, [&](ConnectStage s) { stages.push_back(s); }); }),
               c.err) << c.connect_out;
     EXPECT_EQ(stages.front(), ConnectStage::tcpip);
+    auto calls = fake.calls();
+    ASSERT_EQ(calls.size(), c.runs) << c.connect_out;
+    EXPECT_EQ(argv_of(calls[0]), (std::vector<std::string>{"connect", c.host + ":41234"}));
+    if (c.runs < 3) continue;
+    EXPECT_EQ(argv_of(calls[1]), (std::vector<std::string>{"-s", c.host + ":41234", "tcpip", "5555"}));
+    EXPECT_EQ(argv_of(calls[2]), (std::vector<std::string>{"disconnect", c.host + ":41234"}));
   }
-  // The host name was refused only after the TV had been told to switch, then disconnected.
-  auto calls = fake.calls();
-  ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(argv_of(calls[1]), (std::vector<std::string>{"-s", "tv.local:41234", "tcpip", "5555"}));
-  EXPECT_EQ(argv_of(calls[2]), (std::vector<std::string>{"disconnect", "tv.local:41234"}));
 }
 
+// The wiring of pairing (the guid rules are adb_parser_test's): the code
+// goes on stdin only, and only stdout is read.
 TEST(AdbExeFake, PairSendsTheCodeOnStdinOnly) {
   FakeAdb fake;
   auto adb = make_adb_exe(fake.path());
@@ -369,12 +368,6 @@ TEST(AdbExeFake, PairSendsTheCodeOnStdinOnly) {
   const std::string ok = "Successfully paired to 192.168.1.20:37145 ";
   const Case cases[] = {
       {{{"stdout", ok + "[guid=adb-R58M1234-AbCdEf]\n"}}, "adb-R58M1234-AbCdEf", {}},
-      {{{"stdout", ok + "[guid=adb-]\n"}}, "adb-", {}},
-      {{{"stdout", ok + "[guid=adb-" + std::string(125, 'x') + "]\n"}}, {}, {}},  // 129 bytes
-      {{{"stdout", ok + "[guid=adb-a b]\n"}}, {}, {}},
-      {{{"stdout", ok + "[guid=other-1]\n"}}, {}, {}},
-      {{{"stdout", ok + "[guid=adb-open\n"}}, {}, {}},
-      {{{"stdout", ok + "\n"}}, {}, {}},
       {{{"stderr", ok + "[guid=adb-x]\n"}}, {}, AdbError::pair_failed()},
       {{{"stderr", "adb: unknown command pair\n"}, {"exit", 1}}, {}, AdbError::pair_failed()},
   };

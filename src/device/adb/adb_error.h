@@ -13,9 +13,12 @@
 // answers a command with the right words.
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "core/result.h"
 
 namespace tarsel {
 
@@ -94,5 +97,17 @@ class AdbFailure : public std::exception {
 };
 
 [[noreturn]] inline void throw_adb(AdbError err) { throw AdbFailure(std::move(err)); }
+
+// Throws the failure a parser found, if any.
+inline void throw_adb_if(const std::optional<AdbError>& err) {
+  if (err) throw_adb(*err);
+}
+
+// The parsed value, or AdbFailure carrying the parser's error.
+template <typename T>
+T value_or_throw_adb(Result<T, AdbError> r) {
+  if (!r) throw_adb(r.error());
+  return std::move(r).value();
+}
 
 }  // namespace tarsel

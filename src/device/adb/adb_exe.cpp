@@ -23,29 +23,10 @@ constexpr auto kAdbDeadline = 30s;
 
 std::string target_of(const std::string& host, std::uint16_t port) { return host + ":" + std::to_string(port); }
 
-bool contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
-
 // A per-device operation with an empty serial would let adb pick any device
 // (or print "more than one device" as if it were output).
 void require_serial(const std::string& serial) {
   if (serial.empty()) throw_adb(AdbError::not_found(serial));
-}
-
-// The guid printed by adb pair ("[guid=adb-XXXX-YYYY]"), when well formed.
-std::optional<std::string> pair_guid(std::string_view text) {
-  auto start = text.find("[guid=");
-  if (start == std::string_view::npos) return std::nullopt;
-  start += 6;
-  auto end = text.find(']', start);
-  if (end == std::string_view::npos) return std::nullopt;
-  auto g = text.substr(start, end - start);
-  if (g.size() < 4 || g.size() > 128 || !g.starts_with("adb-")) return std::nullopt;
-  for (char c : g) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-              c == '_';
-    if (!ok) return std::nullopt;
-  }
-  return std::string(g);
 }
 
 // A TCP connection to host:port within `timeout`; closed again at once.
@@ -96,21 +77,18 @@ class AdbExe final : public AdbBackend {
     // The list comes from stdout alone: stderr carries adb's server status
     // lines ("* daemon started successfully"), never devices.
     AdbOutput out = run_adb_with_timeout(path_, {"devices", "-l"}, kAdbDeadline, "adb");
+    throw_adb_if(adb_server_failure(out.stderr_bytes));
     std::string stdout_text = utf8_lossy(out.stdout_bytes);
-    classify_adb_output(stdout_text + utf8_lossy(strip_adb_status_lines(out.stderr_bytes)));
+    throw_adb_if(classify_adb_output(stdout_text + utf8_lossy(strip_adb_status_lines(out.stderr_bytes))).error_if());
     return parse_devices_output(stdout_text);
   }
 
   DeviceEntry adb_connect(const std::string& host, std::uint16_t port) override {
     const std::string target = target_of(host, port);
-    std::string text = run_adb_text(path_, {"connect", target}, kAdbDeadline, "adb");
-    if (contains(text, "failed to authenticate")) throw_adb(AdbError::unauthorized());
-    if (contains(text, "connected to") || contains(text, "already connected")) {
-      for (auto& e : adb_devices())
-        if (e.serial == target) return e;
-      return DeviceEntry{target, std::nullopt, DeviceTransport::tcp, DeviceState::unknown};
-    }
-    throw_adb(AdbError::connect_failed(utf8_trim_cut(text, 200)));
+    throw_adb_if(connect_reply_failure(run_adb_text(path_, {"connect", target}, kAdbDeadline, "adb")));
+    for (auto& e : adb_devices())
+      if (e.serial == target) return e;
+    return DeviceEntry{target, std::nullopt, DeviceTransport::tcp, DeviceState::unknown};
   }
 
   DeviceEntry adb_connect_until(const std::string& host, std::uint16_t port, std::chrono::nanoseconds wait,
@@ -137,26 +115,20 @@ class AdbExe final : public AdbBackend {
     AdbRunOptions opts;
     opts.stdin_data = code + "\n";
     AdbOutput out = run_adb_with_timeout(path_, {"pair", target_of(host, port)}, pair_deadline_, "pair", opts);
-    std::string text = utf8_lossy(out.stdout_bytes);
-    if (!contains(text, "Successfully paired")) throw_adb(AdbError::pair_failed());
-    return pair_guid(text);
+    return value_or_throw_adb(parse_pair_reply(utf8_lossy(out.stdout_bytes)));
   }
 
   DeviceEntry adb_switch_to_tcp(const std::string& host, std::uint16_t port, std::chrono::nanoseconds wait,
                                 const ConnectProgress& progress) override {
     const std::string target = target_of(host, port);
     report(progress, ConnectStage::tcpip);
-    std::string text = run_adb_text(path_, {"connect", target}, kAdbDeadline, "adb");
-    if (!contains(text, "connected to") && !contains(text, "already connected"))
-      throw_adb(AdbError::wireless_error(contains(text, "refused") ? WirelessErrorKind::connect_refused
-                                                                   : WirelessErrorKind::network));
+    throw_adb_if(wireless_connect_reply_failure(run_adb_text(path_, {"connect", target}, kAdbDeadline, "adb")));
     std::string switched = run_adb_text(path_, {"-s", target, "tcpip", "5555"}, kAdbDeadline, "adb", target);
     try {
       run_adb_text(path_, {"disconnect", target}, kAdbDeadline, "adb");
     } catch (const AdbFailure&) {
     }
-    if (!contains(switched, "restarting in TCP mode"))
-      throw_adb(AdbError::wireless_error(WirelessErrorKind::tcpip_failed));
+    throw_adb_if(tcpip_reply_failure(switched));
     report(progress, ConnectStage::port_wait);
 
     sockaddr_storage addr;
@@ -218,7 +190,8 @@ class AdbExe final : public AdbBackend {
                                          "screencap");
     if (out.exited_zero() && !out.stdout_bytes.empty())
       return Bytes(out.stdout_bytes.begin(), out.stdout_bytes.end());
-    classify_adb_output(utf8_lossy(strip_adb_status_lines(out.stderr_bytes)), serial);
+    throw_adb_if(adb_server_failure(out.stderr_bytes));
+    throw_adb_if(classify_adb_output(utf8_lossy(strip_adb_status_lines(out.stderr_bytes)), serial).error_if());
     throw_adb(AdbError::io("no output"));
   }
 

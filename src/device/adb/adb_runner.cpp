@@ -119,11 +119,6 @@ bool poll_once(int pidfd, Stream* a, Stream* b, int ms) {
   return pid_slot >= 0 && fds[pid_slot].revents != 0;
 }
 
-bool starts_with_status_line(std::string_view s) {
-  return s.starts_with("* daemon ") || s.starts_with("* failed to start daemon") ||
-         s.starts_with("adb server version (");
-}
-
 }  // namespace
 
 bool AdbOutput::exited_zero() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
@@ -238,28 +233,13 @@ AdbOutput run_adb_with_timeout(const std::filesystem::path& adb, const std::vect
   return AdbOutput{std::move(so.buf), std::move(se.buf), status};
 }
 
-std::string_view strip_adb_status_lines(std::string_view s) {
-  while (starts_with_status_line(s)) {
-    auto nl = s.find('\n');
-    s = nl == std::string_view::npos ? std::string_view{} : s.substr(nl + 1);
-  }
-  return s;
-}
-
-std::string classify_adb_output(std::string text, const std::string& serial) {
-  const bool has_error = text.find("error:") != std::string::npos;
-  if (has_error && text.find("unauthorized") != std::string::npos) throw_adb(AdbError::unauthorized());
-  if (text.find("error: device offline") != std::string::npos) throw_adb(AdbError::offline());
-  if (text.starts_with("error:") && text.find("not found") != std::string::npos) throw_adb(AdbError::not_found(serial));
-  return text;
-}
-
 std::string run_adb_text(const std::filesystem::path& adb, const std::vector<std::string>& args,
                          std::chrono::nanoseconds timeout, const std::string& label, const std::string& serial) {
   AdbOutput out = run_adb_with_timeout(adb, args, timeout, label);
+  throw_adb_if(adb_server_failure(out.stderr_bytes));
   std::string text = utf8_lossy(out.stdout_bytes);
   text += utf8_lossy(strip_adb_status_lines(out.stderr_bytes));
-  return classify_adb_output(std::move(text), serial);
+  return value_or_throw_adb(classify_adb_output(std::move(text), serial));
 }
 
 }  // namespace tarsel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/adb/adb_error.h"
+#include "device/adb/adb_parser.h"
 
 namespace tarsel {
 
@@ -36,17 +37,10 @@ AdbOutput run_adb_with_timeout(const std::filesystem::path& adb, const std::vect
                                std::chrono::nanoseconds timeout, const std::string& label,
                                const AdbRunOptions& options = {});
 
-// adb's own status lines at the start of its stderr ("* daemon not running;
-// starting now at tcp:…", "* daemon started successfully", "adb server
-// version (N) doesn't match this client (M); killing...") removed.
-std::string_view strip_adb_status_lines(std::string_view stderr_text);
-
-// Unauthorized / Offline / NotFound(serial) for adb's own error messages,
-// else the text unchanged.
-std::string classify_adb_output(std::string text, const std::string& serial = "");
-
 // run_adb_with_timeout, then stdout + stderr (status lines dropped) as lossy
-// UTF-8, classified. The exit status is not looked at.
+// UTF-8, classified (adb_parser.h): a server that did not start is
+// NotAvailable, adb's own device errors are thrown. The exit status is not
+// looked at.
 std::string run_adb_text(const std::filesystem::path& adb, const std::vector<std::string>& args,
                          std::chrono::nanoseconds timeout, const std::string& label,
                          const std::string& serial = "");

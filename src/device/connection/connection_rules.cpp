@@ -46,14 +46,6 @@ bool is_valid_pair_code(std::string_view code) {
   return code.size() == 6 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool is_valid_pair_guid(std::string_view guid) {
-  if (guid.size() < 4 || guid.size() > 128 || !guid.starts_with("adb-")) return false;
-  return std::all_of(guid.begin(), guid.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_';
-  });
-}
-
 std::string connect_error_code(const AdbError& err) {
   using K = AdbError::Kind;
   switch (err.kind) {

@@ -14,6 +14,7 @@
 #include "core/json.h"
 #include "device/adb/adb_backend.h"
 #include "device/adb/adb_error.h"
+#include "device/adb/adb_parser.h"
 
 namespace tarsel {
 
@@ -37,8 +38,7 @@ void parse_wireless_target(std::string_view ip, std::uint16_t port);
 // Exactly six ASCII digits.
 bool is_valid_pair_code(std::string_view code);
 
-// 4-128 bytes, beginning with "adb-", only ASCII letters, digits, "-", "." and "_".
-bool is_valid_pair_guid(std::string_view guid);
+// is_valid_pair_guid: adb_parser.h.
 
 // For device_pair and device_wireless_connect: "adb_missing", "failed",
 // "unauthorized", "pair_failed", the wireless kind's name, "timeout".

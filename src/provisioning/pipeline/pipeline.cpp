@@ -2,6 +2,7 @@
 
 #include "provisioning/launcher/launcher_app.h"
 #include "provisioning/launcher/launcher_constants.h"
+#include "provisioning/pipeline/device_owner_reply.h"
 #include "provisioning/pipeline/precheck.h"
 #include "provisioning/tv_text.h"
 
@@ -118,19 +119,10 @@ struct Run {
       // A listing that timed out counts as no accounts.
     }
     std::string out = shell("dpm set-device-owner", launcher::kSetDeviceOwner);
-    std::string lower = out;
-    for (char& ch : lower)
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    auto has = [&](std::string_view s) { return tvtext::contains(lower, s); };
     Completed c;
     c.detail = cut(out);
-    if (has("success")) return c;
-    c.status = OutcomeStatus::fail;
-    c.code = has("already some accounts") || has("accounts on the device")        ? "accounts_present"
-             : has("several users") || has("already some users")                   ? "users_present"
-             : has("device owner is already set") || has("already has a device owner") ? "other_owner"
-             : has("already provisioned") || has("already set up")                 ? "already_provisioned"
-                                                                                   : "unknown";
+    c.code = device_owner_refusal(out);
+    if (c.code) c.status = OutcomeStatus::fail;
     return c;
   }
 
