@@ -17,14 +17,12 @@ export function ReportStep({ wizard, dispatch, bridge }: StepProps) {
     <div className="flex flex-col gap-4">
       <dl className="flex flex-wrap gap-4">
         <div className="flex items-baseline gap-2">
-          <dt className="sr-only">{t.report.ok}</dt>
-          <dd className="text-2xl font-bold text-success">{ok}</dd>
-          <span aria-hidden="true">{t.report.ok}</span>
+          <dt className="order-2">{t.report.ok}</dt>
+          <dd className="order-1 text-2xl font-bold text-success">{ok}</dd>
         </div>
         <div className="flex items-baseline gap-2">
-          <dt className="sr-only">{t.report.failed}</dt>
-          <dd className="text-2xl font-bold text-danger">{rows.length - ok}</dd>
-          <span aria-hidden="true">{t.report.failed}</span>
+          <dt className="order-2">{t.report.failed}</dt>
+          <dd className="order-1 text-2xl font-bold text-danger">{rows.length - ok}</dd>
         </div>
       </dl>
       <div className="overflow-x-auto">
