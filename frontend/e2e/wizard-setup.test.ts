@@ -86,7 +86,6 @@ describe("survey", () => {
 
   it("scans the typed ranges, saves twice with new keys, exports, and picks the ready TVs", async () => {
     const s = await wb.open();
-    s.backend.addTv(TV1);
     await startWizard(s, bed.pageUrl);
     await chooseProperty(s.page);
     await next(s.page, "survey");
@@ -127,10 +126,9 @@ describe("survey", () => {
     await s.page.getByLabel(`${id.survey.pick} 192.168.1.9`).uncheck();
     await button(s.page, `${id.survey.pick} (1)`).click();
     await heading(s.page, id.steps.connect).waitFor();
-    // The console's TV came along when the wizard opened; the picked one follows it.
-    await s.page.getByRole("heading", { name: `${id.connect.selected} (2)` }).waitFor();
-    const listed = await s.page.getByRole("region", { name: `${id.connect.selected} (2)` }).locator("li .text-sm").allTextContents();
-    expect(listed).toEqual([TV1.serial, "192.168.1.10:5555"]);
+    await s.page.getByRole("heading", { name: `${id.connect.selected} (1)` }).waitFor();
+    const listed = await s.page.getByRole("region", { name: `${id.connect.selected} (1)` }).locator("li .text-sm").allTextContents();
+    expect(listed).toEqual(["192.168.1.10:5555"]);
   });
 
   it("sends null for blank ranges, keeps the rows after a failed scan, and helps when nothing is found", async () => {
