@@ -45,6 +45,17 @@ export function PairingDialog(props: {
     dispatch({ type: "defaultIp", ip: props.defaultIp });
   }, [props.defaultIp]);
 
+  // While a flow runs, Escape is swallowed wherever the focus is, and a close
+  // forced all the same reopens the dialog on the running flow's progress.
+  useEffect(() => {
+    if (!busy) return;
+    const swallowEscape = (event: KeyboardEvent) => {
+      if (event.key === "Escape" && props.dialogRef.current?.open) event.preventDefault();
+    };
+    document.addEventListener("keydown", swallowEscape, true);
+    return () => document.removeEventListener("keydown", swallowEscape, true);
+  }, [busy, props.dialogRef]);
+
   const counting = state.phase === "auth" && state.authDeadline !== null;
   useEffect(() => {
     if (!counting) return;
@@ -126,10 +137,14 @@ export function PairingDialog(props: {
       onCancel={(event) => {
         if (busy || running.current) event.preventDefault();
       }}
-      onKeyDown={(event) => {
-        if (event.key === "Escape" && (busy || running.current)) event.preventDefault();
+      onClose={(event) => {
+        const dialog = event.currentTarget;
+        if (running.current) {
+          if (dialog.isConnected) dialog.showModal();
+          return;
+        }
+        dispatch({ type: "closed" });
       }}
-      onClose={() => dispatch({ type: "closed" })}
     >
       <div className="modal-box flex max-h-[90vh] w-[calc(100vw-2rem)] max-w-lg flex-col gap-4 overflow-y-auto p-4">
         <h2 id={titleId} className="title break-words">
@@ -171,17 +186,22 @@ export function PairingDialog(props: {
         {!busy && state.step.kind === "pair" && (
           <form className="flex flex-col gap-3" onSubmit={submitPair}>
             <p className="text-sm text-ink-muted">{p.intro}</p>
-            <label className="flex flex-col gap-1">
-              <span className="nav-label font-semibold">{p.pairTarget}</span>
-              <input
-                className="input w-full"
-                placeholder="192.168.1.7:37145"
-                value={state.pairTarget}
-                onChange={(e) => dispatch({ type: "pairTarget", text: e.target.value })}
-                {...FIELD_PROPS}
-              />
-              <span className="text-sm text-ink-muted">{p.pairTargetHelp}</span>
-            </label>
+            <div className="flex flex-col gap-1">
+              <label className="flex flex-col gap-1">
+                <span className="nav-label font-semibold">{p.pairTarget}</span>
+                <input
+                  className="input w-full"
+                  placeholder="192.168.1.7:37145"
+                  aria-describedby={`${titleId}-help`}
+                  value={state.pairTarget}
+                  onChange={(e) => dispatch({ type: "pairTarget", text: e.target.value })}
+                  {...FIELD_PROPS}
+                />
+              </label>
+              <span id={`${titleId}-help`} className="text-sm text-ink-muted">
+                {p.pairTargetHelp}
+              </span>
+            </div>
             <label className="flex flex-col gap-1">
               <span className="nav-label font-semibold">{p.code}</span>
               <input
