@@ -1,8 +1,8 @@
 #pragma once
 #include <optional>
 
-#include "app/lan_interface.h"
 #include "core/json.h"
+#include "core/lan_interface.h"
 
 namespace tarsel {
 

@@ -1,7 +1,11 @@
 #include <array>
 
-#include "commands/handlers.h"
+#include "app/commands/handlers.h"
 #include "core/command_table.h"
+#include "device/commands/handlers.h"
+#include "discovery/commands/handlers.h"
+#include "provisioning/commands/handlers.h"
+#include "selfupdate/commands/handlers.h"
 
 namespace tarsel {
 

@@ -3,7 +3,9 @@
 // created or inspected here; a folder that cannot be resolved (no home
 // folder) is empty, which callers answer as "unknown path".
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace tarsel {
 
@@ -16,10 +18,8 @@ class Folders {
   virtual std::optional<std::filesystem::path> download_dir() const = 0;    // CSV files
 };
 
-// The folders of this platform (on Linux: XDG, read afresh on every call).
-const Folders& system_folders();
-
-// The folder, or throws CommandError("unknown path").
-std::filesystem::path require_folder(const std::optional<std::filesystem::path>& dir);
+// The folders of this platform, each in a folder named after `identifier`
+// (on Linux: XDG, read afresh on every call).
+std::unique_ptr<Folders> make_system_folders(std::string identifier);
 
 }  // namespace tarsel

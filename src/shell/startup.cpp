@@ -13,8 +13,8 @@
 #include <exception>
 #include <optional>
 
+#include "core/app_folders.h"
 #include "core/app_state.h"
-#include "platform/folders.h"
 #include "shell/bridge.h"
 #include "shell/main_queue.h"
 #include "shell/shell_window.h"
@@ -109,8 +109,8 @@ void on_activate(GtkApplication* app, gpointer user_data) {
   const WindowConfig& wc = run->config.windows.at(0);
   WebOptions options;
   options.assets = run->assets;
-  options.data_dir = system_folders().data_dir();
-  options.cache_dir = system_folders().cache_dir();
+  options.data_dir = app_folders().data_dir();
+  options.cache_dir = app_folders().cache_dir();
 #ifdef TARSEL_DEV_BUILD
   options.developer_extras = true;
 #endif
@@ -218,7 +218,7 @@ void run_application(int argc, char** argv, const std::function<AppConfig()>& co
 
   auto* queue = new MainQueue;
   run->bridge = new Bridge(*queue);
-  auto* dispatcher = new Dispatcher(AppHandle{state, run->bridge, &system_folders()}, run->extras.commands);
+  auto* dispatcher = new Dispatcher(AppHandle{state, run->bridge, &app_folders()}, run->extras.commands);
   run->bridge->set_dispatcher(dispatcher);
   run->builder.invoke_handler(dispatcher);
 

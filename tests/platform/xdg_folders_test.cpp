@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/folders.h"
+#include "core/app_folders.h"
 #include "support/test_app.h"
 
 namespace tarsel {
@@ -40,7 +40,8 @@ TEST(XdgFolders, DefaultsAndOverrides) {
   env.set("XDG_DATA_HOME", nullptr);
   env.set("XDG_CACHE_HOME", nullptr);
   env.set("XDG_CONFIG_HOME", nullptr);
-  const Folders& f = system_folders();
+  // The application's folders: the platform's, named after its identifier.
+  const Folders& f = app_folders();
   const std::string id = "dev.morvane.tarselinstaller";
   EXPECT_EQ(*f.data_dir(), home.path() / ".local/share" / id);
   EXPECT_EQ(*f.local_data_dir(), *f.data_dir());

@@ -4,10 +4,10 @@
 #include <mutex>
 #include <ostream>
 
+#include "core/app_folders.h"
 #include "core/app_state.h"
 #include "core/dispatcher.h"
 #include "core/event_sink.h"
-#include "platform/folders.h"
 
 namespace tarsel::tools {
 
@@ -69,7 +69,7 @@ int run_invocations(const InvokeOptions& options, std::ostream& out) {
   static AppState state;  // one per process, like the application's
   std::mutex mu;
   PrintingEvents events(out, mu);
-  AppHandle app{&state, &events, &system_folders()};
+  AppHandle app{&state, &events, &app_folders()};
   Dispatcher dispatcher(app);
   int status = 0;
   for (const auto& step : options.steps) {

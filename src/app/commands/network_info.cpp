@@ -1,6 +1,6 @@
-#include "app/lan_interface.h"
+#include "app/commands/handlers.h"
 #include "app/network_info.h"
-#include "commands/handlers.h"
+#include "core/lan_interface.h"
 
 namespace tarsel::commands {
 

@@ -1,4 +1,4 @@
-#include "commands/handlers.h"
+#include "app/commands/handlers.h"
 
 namespace tarsel::commands {
 

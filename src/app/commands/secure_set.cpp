@@ -1,5 +1,5 @@
+#include "app/commands/handlers.h"
 #include "app/secure_storage.h"
-#include "commands/handlers.h"
 #include "core/args.h"
 
 namespace tarsel::commands {

@@ -1,4 +1,4 @@
-#include "commands/handlers.h"
+#include "device/commands/handlers.h"
 #include "device/downloads/apk_fetch.h"
 
 namespace tarsel::commands {

@@ -1,4 +1,4 @@
-#include "commands/handlers.h"
+#include "device/commands/handlers.h"
 
 #include "core/args.h"
 #include "core/blocking_pool.h"

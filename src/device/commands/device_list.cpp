@@ -1,7 +1,7 @@
-#include "commands/handlers.h"
 #include "core/blocking_pool.h"
 #include "core/command_error.h"
 #include "device/adb/adb_backend.h"
+#include "device/commands/handlers.h"
 
 namespace tarsel::commands {
 

@@ -1,4 +1,4 @@
-#include "commands/handlers.h"
+#include "device/commands/handlers.h"
 #include "device/platform_tools/platform_tools.h"
 
 namespace tarsel::commands {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/lan_interface.h"
+#include "core/lan_interface.h"
 
 namespace tarsel {
 

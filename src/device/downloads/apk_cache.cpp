@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/app_folders.h"
 #include "device/downloads/apk_error.h"
 #include "device/downloads/sha256.h"
 

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/app_folders.h"
 #include "core/blocking_pool.h"
 #include "core/command_error.h"
 #include "device/adb/adb_exe.h"

@@ -1,8 +1,8 @@
-#include "commands/handlers.h"
+#include "discovery/commands/handlers.h"
 
-#include "app/lan_interface.h"
 #include "core/args.h"
 #include "core/command_error.h"
+#include "core/lan_interface.h"
 #include "device/multicast/with_multicast.h"
 #include "discovery/port_scan.h"
 #include "discovery/survey.h"

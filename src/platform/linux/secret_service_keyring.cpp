@@ -1,6 +1,6 @@
 // The Secret Service (gnome-keyring, KWallet, ...) through libsecret: items
-// of the schema named after the identifier, attributes "service" and
-// "account", in the default collection.
+// of the schema named after the service (the application's identifier),
+// attributes "service" and "account", in the default collection.
 //
 // Items may sit in a locked collection. Reads and deletions ask the service
 // to unlock what they find (the service prompts for the keyring's password);
@@ -15,26 +15,14 @@
 
 namespace tarsel {
 
-std::string_view keyring_error_code(KeyringError e) {
-  switch (e) {
-    case KeyringError::unavailable: return "unavailable";
-    case KeyringError::read_failed: return "read_failed";
-    case KeyringError::write_failed: return "write_failed";
-    case KeyringError::delete_failed: return "delete_failed";
-    case KeyringError::too_large: return "too_large";
-  }
-  return "unavailable";
-}
-
 namespace {
 
-const SecretSchema* schema() {
-  static const SecretSchema s = {
-      "dev.morvane.tarselinstaller",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-  return &s;
+// The schema is named after the service; lookups match the attributes only.
+SecretSchema schema_named(const std::string& name) {
+  return {name.c_str(),
+          SECRET_SCHEMA_DONT_MATCH_NAME,
+          {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
+          0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 constexpr const char* kSessionCollection = "/org/freedesktop/secrets/collection/session";
@@ -64,7 +52,9 @@ struct AttributesOwner {
 
 class SecretServiceKeyring final : public Keyring {
  public:
-  explicit SecretServiceKeyring(std::string service) : service_(std::move(service)) {}
+  explicit SecretServiceKeyring(std::string service) : service_(std::move(service)), schema_(schema_named(service_)) {}
+  SecretServiceKeyring(const SecretServiceKeyring&) = delete;
+  SecretServiceKeyring& operator=(const SecretServiceKeyring&) = delete;
   ~SecretServiceKeyring() override {
     if (svc_) g_object_unref(svc_);
   }
@@ -97,7 +87,7 @@ class SecretServiceKeyring final : public Keyring {
     SecretValue* value = secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), "text/plain");
     std::string label = "Tarsel Installer (" + acc + ")";
     ErrorOwner e;
-    gboolean ok = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value,
+    gboolean ok = secret_password_store_binary_sync(&schema_, SECRET_COLLECTION_DEFAULT, label.c_str(), value,
                                                     nullptr, &e.err, "service", service_.c_str(), "account",
                                                     acc.c_str(), nullptr);
     secret_value_unref(value);
@@ -160,9 +150,9 @@ class SecretServiceKeyring final : public Keyring {
                                      KeyringError otherwise) {
     std::string acc(account);
     AttributesOwner attrs{
-        secret_attributes_build(schema(), "service", service_.c_str(), "account", acc.c_str(), nullptr)};
+        secret_attributes_build(&schema_, "service", service_.c_str(), "account", acc.c_str(), nullptr)};
     ErrorOwner e;
-    out.items = secret_service_search_sync(svc_, schema(), attrs.table, SecretSearchFlags(flags | SECRET_SEARCH_ALL),
+    out.items = secret_service_search_sync(svc_, &schema_, attrs.table, SecretSearchFlags(flags | SECRET_SEARCH_ALL),
                                            nullptr, &e.err);
     if (service_missing(e.err)) return KeyringError::unavailable;
     if (e.err) return otherwise;
@@ -170,6 +160,7 @@ class SecretServiceKeyring final : public Keyring {
   }
 
   std::string service_;
+  SecretSchema schema_;  // names service_, which lives as long
   SecretService* svc_ = nullptr;
 };
 

@@ -8,8 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "core/app_config.h"
-#include "core/command_error.h"
 #include "platform/folders.h"
 
 namespace tarsel {
@@ -60,16 +58,18 @@ std::optional<fs::path> user_dirs_download(const fs::path& home) {
 
 class XdgFolders final : public Folders {
  public:
+  explicit XdgFolders(std::string identifier) : identifier_(std::move(identifier)) {}
+
   std::optional<fs::path> data_dir() const override {
     auto base = xdg_base("XDG_DATA_HOME", ".local/share");
     if (!base) return std::nullopt;
-    return *base / kAppIdentifier;
+    return *base / identifier_;
   }
   std::optional<fs::path> local_data_dir() const override { return data_dir(); }
   std::optional<fs::path> cache_dir() const override {
     auto base = xdg_base("XDG_CACHE_HOME", ".cache");
     if (!base) return std::nullopt;
-    return *base / kAppIdentifier;
+    return *base / identifier_;
   }
   std::optional<fs::path> download_dir() const override {
     auto home = home_dir();
@@ -77,18 +77,15 @@ class XdgFolders final : public Folders {
     if (auto d = user_dirs_download(*home)) return d;
     return *home / "Downloads";
   }
+
+ private:
+  std::string identifier_;
 };
 
 }  // namespace
 
-const Folders& system_folders() {
-  static const XdgFolders folders;
-  return folders;
-}
-
-fs::path require_folder(const std::optional<fs::path>& dir) {
-  if (!dir) throw CommandError("unknown path");
-  return *dir;
+std::unique_ptr<Folders> make_system_folders(std::string identifier) {
+  return std::make_unique<XdgFolders>(std::move(identifier));
 }
 
 }  // namespace tarsel

@@ -1,8 +1,8 @@
-#include "commands/handlers.h"
 #include "core/args.h"
 #include "device/adb/adb_backend.h"
 #include "device/downloads/apk_cache.h"
 #include "provisioning/commands/command_support.h"
+#include "provisioning/commands/handlers.h"
 #include "provisioning/launcher/launcher_app.h"
 
 namespace tarsel::commands {

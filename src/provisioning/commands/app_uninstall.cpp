@@ -1,7 +1,7 @@
-#include "commands/handlers.h"
 #include "core/args.h"
 #include "device/adb/adb_backend.h"
 #include "provisioning/commands/command_support.h"
+#include "provisioning/commands/handlers.h"
 #include "provisioning/launcher/launcher_app.h"
 #include "provisioning/launcher/launcher_records.h"
 

@@ -1,8 +1,8 @@
-#include "commands/handlers.h"
 #include "core/args.h"
 #include "device/action_outcome.h"
 #include "device/adb/adb_backend.h"
 #include "provisioning/commands/command_support.h"
+#include "provisioning/commands/handlers.h"
 #include "provisioning/launcher/launcher_constants.h"
 #include "provisioning/tv_text.h"
 

@@ -1,6 +1,6 @@
-#include "commands/handlers.h"
 #include "core/args.h"
 #include "provisioning/commands/command_support.h"
+#include "provisioning/commands/handlers.h"
 #include "provisioning/console/device_overview_read.h"
 #include "provisioning/launcher/launcher_records.h"
 

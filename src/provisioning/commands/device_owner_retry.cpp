@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "commands/handlers.h"
 #include "core/args.h"
 #include "provisioning/commands/command_support.h"
+#include "provisioning/commands/handlers.h"
 #include "provisioning/pipeline/pipeline.h"
 #include "provisioning/pipeline/provision_events.h"
 

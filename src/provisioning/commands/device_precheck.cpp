@@ -1,6 +1,6 @@
-#include "commands/handlers.h"
 #include "core/args.h"
 #include "provisioning/commands/command_support.h"
+#include "provisioning/commands/handlers.h"
 #include "provisioning/pipeline/precheck.h"
 
 namespace tarsel::commands {

@@ -1,10 +1,10 @@
 #include <limits>
 
-#include "commands/handlers.h"
+#include "core/app_folders.h"
 #include "core/args.h"
-#include "platform/folders.h"
-#include "provisioning/pipeline/batch_runner.h"
 #include "provisioning/commands/command_support.h"
+#include "provisioning/commands/handlers.h"
+#include "provisioning/pipeline/batch_runner.h"
 #include "provisioning/pipeline/pipeline.h"
 #include "provisioning/pipeline/provision_events.h"
 

@@ -1,6 +1,6 @@
-#include "commands/handlers.h"
 #include "core/args.h"
 #include "provisioning/commands/command_support.h"
+#include "provisioning/commands/handlers.h"
 #include "provisioning/console/remote_input.h"
 
 namespace tarsel::commands {

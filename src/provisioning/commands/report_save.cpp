@@ -1,8 +1,8 @@
-#include "commands/handlers.h"
+#include "core/app_folders.h"
 #include "core/args.h"
 #include "core/blocking_pool.h"
 #include "core/utf8_text.h"
-#include "platform/folders.h"
+#include "provisioning/commands/handlers.h"
 #include "provisioning/console/report_file.h"
 
 namespace tarsel::commands {

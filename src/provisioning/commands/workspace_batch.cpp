@@ -1,14 +1,14 @@
 #include <array>
 
-#include "commands/handlers.h"
 #include "core/args.h"
 #include "device/adb/adb_backend.h"
 #include "device/downloads/apk_cache.h"
-#include "provisioning/pipeline/batch_runner.h"
 #include "provisioning/commands/command_support.h"
+#include "provisioning/commands/handlers.h"
 #include "provisioning/launcher/launcher_app.h"
 #include "provisioning/launcher/launcher_records.h"
 #include "provisioning/launcher/launcher_switch.h"
+#include "provisioning/pipeline/batch_runner.h"
 
 namespace tarsel::commands {
 namespace {

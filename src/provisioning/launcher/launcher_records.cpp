@@ -14,9 +14,9 @@
 #include <set>
 #include <vector>
 
+#include "core/app_folders.h"
 #include "core/command_error.h"
 #include "device/adb/adb_backend.h"
-#include "platform/folders.h"
 
 namespace tarsel {
 namespace {

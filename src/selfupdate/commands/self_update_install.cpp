@@ -1,6 +1,6 @@
-#include "commands/handlers.h"
 #include "core/args.h"
 #include "core/command_error.h"
+#include "selfupdate/commands/handlers.h"
 #include "selfupdate/self_update_dir.h"
 
 namespace tarsel::commands {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/lan_interface.h"
 #include "app/network_info.h"
+#include "core/lan_interface.h"
 
 namespace tarsel {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/lan_interface.h"
+#include "core/lan_interface.h"
 
 #include <array>
 #include <string_view>
