@@ -31,7 +31,8 @@ TEST(EnsureAdbEndToEnd, UnpackedAdbListsTheSimulatedTv) {
   DownloadOptions opt;
   opt.ca_file = server.ca_file();
   ensure_platform_tools(app.state, app.folders,
-                        PlatformToolsSource{server.url("files/tools.zip"), sha256_hex(zip), {"platform-tools/adb"}}, opt);
+                        PlatformToolsSource{server.url("files/tools.zip"), sha256_hex(zip), zip.size(), {"platform-tools/adb"}},
+                        opt);
   EXPECT_EQ(read_file(app.folders.root() / "local" / "platform-tools" / "adb"), wrapper);
 
   Answer connect = app.call("device_connect", {{"ip", host}, {"port", 5555}});

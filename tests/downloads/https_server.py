@@ -15,6 +15,8 @@ Routes (NAME is a file in WORKDIR/files; query strings are ignored):
   /truncated/NAME      declares 1000 bytes more than it sends, then closes
   /chunked/NAME        the file with chunked transfer encoding
   /stall/NAME          declares the file's length, sends 16 bytes, then waits
+  /slow/NAME           the file with its Content-Length, 64 KiB every 20 ms
+  /endless/NAME        no length: the file over and over until the client leaves
 """
 import http.server
 import os
@@ -98,6 +100,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 while chunk := f.read(16384):
                     self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
             self.wfile.write(b"0\r\n\r\n")
+        elif route == "slow":
+            size = os.path.getsize(path)
+            self.send_body_head(200, size)
+            with open(path, "rb") as f:
+                while chunk := f.read(65536):
+                    self.wfile.write(chunk)
+                    self.wfile.flush()
+                    time.sleep(0.02)
+        elif route == "endless":
+            data = open(path, "rb").read()
+            self.send_body_head(200, None, [("Connection", "close")])
+            self.close_connection = True
+            try:
+                while True:
+                    self.wfile.write(data)
+            except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+                pass
         elif route == "stall":
             data = open(path, "rb").read()
             self.send_body_head(200, len(data))

@@ -5,11 +5,13 @@
 
 #include <future>
 #include <regex>
+#include <thread>
 
 #include "core/command_error.h"
 #include "device/adb/adb_exe.h"
 #include "device/platform_tools/extract.h"
 #include "downloads/download_test_names.h"
+#include "downloads/fetch_process.h"
 
 namespace tarsel {
 namespace {
@@ -37,7 +39,8 @@ class EnsureAdb : public ::testing::Test {
     if (corrupt_crc) corrupt_first_crc(zip);
     const std::string bytes = read_file(zip);
     server_.put("platform-tools.zip", bytes);
-    return {server_.url("files/platform-tools.zip?token=SeCrEtT0ken"), sha256_hex(bytes), {"platform-tools/adb"}};
+    return {server_.url("files/platform-tools.zip?token=SeCrEtT0ken"), sha256_hex(bytes), bytes.size(),
+            {"platform-tools/adb"}};
   }
   // "ok" or the failure text.
   std::string ensure(const std::optional<PlatformToolsSource>& source) { return ensure_in(app_, source); }
@@ -83,6 +86,9 @@ TEST_F(EnsureAdb, FreshFolderDownloadsVerifiesAndUnpacks) {
     PlatformToolsSource src = serve_zip({{"platform-tools/fastboot", "other tool"},
                                          {"platform-tools/adb", kAdb, deflate},
                                          {"platform-tools/lib64/libc++.so", "lib"}});
+    // What an instance that died while unpacking left behind.
+    write_file(tools_of(app) / "adb.part", "half");
+    write_file(tools_of(app) / "adb.part.Qw12Er", "half");
     EXPECT_EQ(ensure_in(app, src), "ok");
     EXPECT_TRUE(app.state.adb_ready());
     EXPECT_EQ(read_file(tools_of(app) / "adb"), kAdb);
@@ -104,13 +110,15 @@ TEST_F(EnsureAdb, UnpackFailures) {
   const Case cases[] = {
       {"no adb entry", {{"platform-tools/fastboot", "x"}, {"other/adb", kAdb}}, false, "No such file", {}},
       {"adb by another case", {{"platform-tools/ADB", kAdb}}, false, "No such file", {}},
-      {"CRC patched in both headers", {{"platform-tools/adb", kAdb}}, true, "Invalid checksum", {"adb.part"}},
+      {"CRC patched in both headers", {{"platform-tools/adb", kAdb}}, true, "Invalid checksum", {}},
+      {"adb inflating beyond 64 MiB", {{"platform-tools/adb", std::string((64 << 20) + 1, '\0')}}, false,
+       "platform-tools/adb inflates beyond 64 MiB", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(tools());
     EXPECT_EQ(ensure(serve_zip(c.entries, c.corrupt_crc)), c.want);
-    EXPECT_EQ(listing(tools()), c.left) << "the archive is gone, no adb";
+    EXPECT_EQ(listing(tools()), c.left) << "the archive is gone, no adb, no partial copy";
     EXPECT_FALSE(app_.state.adb_ready());
   }
 }
@@ -131,6 +139,43 @@ TEST_F(EnsureAdb, DownloadFailuresUnpackNothing) {
 
   app_.folders.unresolvable = true;
   EXPECT_EQ(ensure(src), "unknown path");
+}
+
+// An archive longer than its pinned size: the download stops right past it.
+TEST_F(EnsureAdb, ArchivePastItsPinnedSizeIsCutOff) {
+  PlatformToolsSource src = serve_zip({{"platform-tools/adb", kAdb}});
+  src.url = server_.url("endless/platform-tools.zip");
+  const std::string got = ensure(src);
+  const std::string want = "size mismatch: expected " + std::to_string(src.size) + ", got ";
+  EXPECT_TRUE(got.starts_with(want)) << got;
+  EXPECT_LT(std::stoull(got.substr(want.size())), src.size + (1u << 20)) << "read far past the pinned size";
+  EXPECT_EQ(listing(tools()), std::vector<std::string>{});
+  EXPECT_FALSE(app_.state.adb_ready());
+}
+
+// Two program instances setting up the platform tools at once, the first
+// over a slow link: both end with the verified adb.
+TEST_F(EnsureAdb, TwoProcessesAtOnceBothGetTheVerifiedAdb) {
+  // Another tool, stored, makes the archive long enough to be slow.
+  PlatformToolsSource src =
+      serve_zip({{"platform-tools/fastboot", std::string(2 << 20, 'f'), false}, {"platform-tools/adb", kAdb}});
+  const fs::path local = app_.folders.root() / "local";
+  const std::string ca = server_.ca_file().string();
+  const std::string size = std::to_string(src.size);
+  testing::FetchProcess slow({"ensure-adb", server_.url("slow/platform-tools.zip"), src.sha256, size, local, ca});
+  bool started = false;
+  for (int i = 0; i < 400 && !started; ++i) {
+    for (const auto& name : listing(tools())) started = started || name.find(".apk.part.") != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(started) << "the slow download never started";
+  testing::FetchProcess fast({"ensure-adb", server_.url("files/platform-tools.zip"), src.sha256, size, local, ca});
+  EXPECT_EQ(slow.result(), "ok");
+  EXPECT_EQ(fast.result(), "ok");
+  EXPECT_EQ(read_file(tools() / "adb"), kAdb);
+  EXPECT_EQ(mode_of(tools() / "adb"), 0755u);
+  EXPECT_EQ(server_.requests(), 1u);
+  EXPECT_EQ(listing(tools()), std::vector<std::string>{"adb"});
 }
 
 TEST_F(EnsureAdb, PoisonedStateIsReportedNotSuccess) {

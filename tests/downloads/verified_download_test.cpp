@@ -11,6 +11,7 @@
 
 #include "device/downloads/apk_error.h"
 #include "downloads/download_test_names.h"
+#include "downloads/fetch_process.h"
 
 namespace tarsel {
 namespace {
@@ -219,6 +220,62 @@ TEST_F(VerifiedDownload, ConcurrentDownloadsOfOneDigestMakeOneRequest) {
   EXPECT_EQ(server_->requests() - before, 1u);
   EXPECT_EQ(read_file(folder() / (d + ".apk")), big);
   EXPECT_EQ(listing(folder()), std::vector<std::string>{d + ".apk"});
+}
+
+// Waits up to 20 s until `dir` holds a file whose name begins with `prefix`.
+bool appears(const fs::path& dir, const std::string& prefix) {
+  for (int i = 0; i < 400; ++i) {
+    for (const auto& name : listing(dir))
+      if (name.starts_with(prefix)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Two program instances fetching one release at once, the first over a slow
+// link: neither may truncate or rename the other's bytes. The second waits
+// for the first and reuses its verified file.
+TEST_F(VerifiedDownload, TwoProcessesFetchingOneDigestBothGetTheVerifiedFile) {
+  const std::string big = pattern(4 << 20, 11);
+  server_->put("release", big);
+  const std::string d = sha256_hex(big);
+  const std::string size = std::to_string(big.size());
+  const std::string ca = server_->ca_file().string();
+  const std::size_t before = server_->requests();
+
+  testing::FetchProcess slow({"fetch", server_->url("slow/release"), d, size, folder().string(), ca});
+  ASSERT_TRUE(appears(folder(), d + ".apk.part.")) << "the slow download never started";
+  testing::FetchProcess fast({"fetch", server_->url("files/release"), d, size, folder().string(), ca});
+
+  const std::string want = (folder() / (d + ".apk")).string();
+  EXPECT_EQ(slow.result(), want);
+  EXPECT_EQ(fast.result(), want);
+  EXPECT_EQ(sha256_hex(read_file(want)), d);
+  EXPECT_EQ(server_->requests() - before, 1u) << "the second instance reuses the first one's file";
+  EXPECT_EQ(listing(folder()), std::vector<std::string>{d + ".apk"}) << "no temporary or lock file left";
+}
+
+// What a writer that died leaves (its temporary files) is cleared by the
+// next download of that digest, and never renamed into place.
+TEST_F(VerifiedDownload, LeftoversOfADeadWriterAreRemoved) {
+  const std::string d = sha256_hex(body_);
+  const std::string other = sha256_hex("another release");
+  write_file(folder() / (d + ".apk.part"), "old fixed-name part");
+  write_file(folder() / (d + ".apk.part.Ab12Cd"), std::string(1024, '\0'));
+  write_file(folder() / (other + ".apk.part.Xy34Zw"), "another digest's download");
+  EXPECT_EQ(run(server_->url("files/body"), d, 1024, trusted()), "ok");
+  EXPECT_EQ(read_file(folder() / (d + ".apk")), body_);
+  std::vector<std::string> want{d + ".apk", other + ".apk.part.Xy34Zw"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(listing(folder()), want) << "another digest's download is not this one's to remove";
+}
+
+// A body that never ends stops as soon as it passes the expected size.
+TEST_F(VerifiedDownload, EndlessBodyStopsAtTheExpectedSize) {
+  const std::string got = run(server_->url("endless/body"), sha256_hex(body_), 1 << 20, trusted());
+  EXPECT_TRUE(got.starts_with("size mismatch: expected 1048576, got ")) << got;
+  EXPECT_LT(std::stoull(got.substr(got.rfind(' ') + 1)), (1u << 20) + (1u << 20)) << "read far past the size";
+  EXPECT_EQ(listing(folder()), std::vector<std::string>{});
 }
 
 }  // namespace

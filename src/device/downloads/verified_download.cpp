@@ -1,9 +1,7 @@
 #include "device/downloads/verified_download.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
@@ -12,8 +10,8 @@
 #include <system_error>
 
 #include "device/downloads/apk_error.h"
-#include "device/downloads/keyed_lock.h"
 #include "device/downloads/sha256.h"
+#include "platform/files.h"
 
 namespace tarsel {
 
@@ -38,31 +36,23 @@ std::string without(std::string text, const std::string& needle) {
 // One transfer's streaming state, shared with libcurl's write callback.
 struct Transfer {
   CURL* curl = nullptr;
-  std::filesystem::path part;
+  std::filesystem::path folder;
+  std::string part_prefix;
   std::uint64_t expected = 0;
   std::uint64_t count = 0;
   Sha256 sha;
-  int fd = -1;
-  bool created = false;             // the temporary file exists and is ours to delete
+  TemporaryFile part;               // this transfer's own file, once the body starts
   long refused_status = 0;         // a 400-599 answer seen before any byte was written
   std::optional<ApkError> failure;  // why the write callback stopped the transfer
 
-  ~Transfer() { close_part(); }
-
   bool open_part() {
-    fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      failure = ApkError::io(last_error());
+    try {
+      part = create_unique_file(folder, part_prefix);
+      return true;
+    } catch (const std::system_error& e) {
+      failure = ApkError::io(e.code());
       return false;
     }
-    created = true;
-    return true;
-  }
-  int close_part() {
-    if (fd < 0) return 0;
-    int rc = ::close(fd);
-    fd = -1;
-    return rc;
   }
 };
 
@@ -70,7 +60,7 @@ bool error_status(long code) { return code >= 400 && code <= 599; }
 
 std::size_t on_body(char* data, std::size_t, std::size_t n, void* user) {
   auto& t = *static_cast<Transfer*>(user);
-  if (t.fd < 0) {
+  if (!t.part.fd) {
     // The first byte of the final answer: decide on the status before any
     // file exists.
     long code = 0;
@@ -87,14 +77,11 @@ std::size_t on_body(char* data, std::size_t, std::size_t n, void* user) {
     return CURL_WRITEFUNC_ERROR;
   }
   t.sha.update(data, n);
-  for (std::size_t done = 0; done < n;) {
-    ssize_t w = ::write(t.fd, data + done, n - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      t.failure = ApkError::io(last_error());
-      return CURL_WRITEFUNC_ERROR;
-    }
-    done += static_cast<std::size_t>(w);
+  try {
+    write_all(t.part.fd.get(), std::string_view(data, n));
+  } catch (const std::system_error& e) {
+    t.failure = ApkError::io(e.code());
+    return CURL_WRITEFUNC_ERROR;
   }
   return n;
 }
@@ -111,16 +98,25 @@ struct CurlHandle {
   ~CurlHandle() { curl_easy_cleanup(h); }
 };
 
-// Streams the body into `part`; returns the body's SHA-256. On any failure
-// the temporary file is gone (or was never created) and ApkFailure is thrown.
-std::string fetch_into(const std::string& url, const std::filesystem::path& part, std::uint64_t expected,
-                       const DownloadOptions& opt) {
+// What one transfer left: its own temporary file and the SHA-256 of the
+// bytes written into it.
+struct Fetched {
+  std::filesystem::path part;
+  std::string sha256;
+};
+
+// Streams the body into a new file `folder`/`part_prefix`XXXXXX, stopping as
+// soon as it runs past a known size. On any failure the temporary file is
+// gone (or was never created) and ApkFailure is thrown.
+Fetched fetch_into(const std::string& url, const std::filesystem::path& folder, const std::string& part_prefix,
+                   std::uint64_t expected, const DownloadOptions& opt) {
   curl_init_once();
   CurlHandle c;
   if (!c.h) throw ApkFailure(ApkError::download_failed("cannot start the HTTP client"));
   Transfer t;
   t.curl = c.h;
-  t.part = part;
+  t.folder = folder;
+  t.part_prefix = part_prefix;
   t.expected = expected;
   char errbuf[CURL_ERROR_SIZE] = {0};
 
@@ -148,11 +144,11 @@ std::string fetch_into(const std::string& url, const std::filesystem::path& part
   const char* effective = nullptr;
   curl_easy_getinfo(c.h, CURLINFO_EFFECTIVE_URL, &effective);
 
-  auto fail = [&](ApkError e) -> std::string {
-    t.close_part();
-    if (t.created) {
+  auto fail = [&](ApkError e) -> Fetched {
+    if (t.part.fd) {
+      t.part.fd.reset();
       std::error_code ignored;
-      std::filesystem::remove(part, ignored);
+      std::filesystem::remove(t.part.path, ignored);
     }
     throw ApkFailure(std::move(e));
   };
@@ -168,10 +164,20 @@ std::string fetch_into(const std::string& url, const std::filesystem::path& part
   }
   if (error_status(code)) fail(ApkError::download_failed("HTTP status " + std::to_string(code)));
   // An empty body never reached the callback.
-  if (t.fd < 0 && !t.open_part()) fail(*t.failure);
-  if (t.close_part() != 0) fail(ApkError::io(last_error()));
-  if (t.expected != 0 && t.count != t.expected) fail(ApkError::size_mismatch(t.expected, t.count));
-  return t.sha.hex_final();
+  if (!t.part.fd && !t.open_part()) fail(*t.failure);
+  if (t.part.fd.reset() != 0) {
+    const std::error_code closing = last_error();
+    std::error_code ignored;
+    std::filesystem::remove(t.part.path, ignored);
+    throw ApkFailure(ApkError::io(closing));
+  }
+  Fetched out{t.part.path, t.sha.hex_final()};
+  if (t.expected != 0 && t.count != t.expected) {
+    std::error_code ignored;
+    std::filesystem::remove(out.part, ignored);
+    throw ApkFailure(ApkError::size_mismatch(t.expected, t.count));
+  }
+  return out;
 }
 
 }  // namespace
@@ -186,11 +192,14 @@ std::filesystem::path download_verified_file(std::string_view url, std::string_v
   if (ec) throw ApkFailure(ApkError::io(ec));
 
   const std::filesystem::path final_path = folder / (digest + ".apk");
-  const std::filesystem::path part_path = folder / (digest + ".apk.part");
-  // One download per final file at a time: a second caller waits here and
-  // then reuses the first one's verified file.
-  const std::filesystem::path real_folder = std::filesystem::canonical(folder, ec);
-  KeyedLock one_in_flight(ec ? final_path.string() : (real_folder / final_path.filename()).string());
+  // One download per final file at a time, across threads and processes: a
+  // second caller waits here and then reuses the first one's verified file.
+  std::optional<FileLock> one_in_flight;
+  try {
+    one_in_flight.emplace(folder / (digest + ".apk.lock"), true);
+  } catch (const std::system_error& e) {
+    throw ApkFailure(ApkError::io(e.code()));
+  }
 
   if (std::filesystem::exists(std::filesystem::status(final_path, ec))) {
     try {
@@ -201,13 +210,21 @@ std::filesystem::path download_verified_file(std::string_view url, std::string_v
     }
   }
 
-  const std::string got = fetch_into(std::string(url), part_path, expected_size, options);
-  if (got != digest) {
-    std::filesystem::remove(part_path, ec);
+  // Temporary files of this digest left by a writer that died: whoever
+  // writes one holds the lock we hold now.
+  remove_files_starting_with(folder, digest + ".apk.part");
+  // The file renamed into place is the one whose own bytes were hashed.
+  const Fetched fetched = fetch_into(std::string(url), folder, digest + ".apk.part.", expected_size, options);
+  if (fetched.sha256 != digest) {
+    std::filesystem::remove(fetched.part, ec);
     throw ApkFailure(ApkError::checksum_mismatch());
   }
-  std::filesystem::rename(part_path, final_path, ec);
-  if (ec) throw ApkFailure(ApkError::io(ec));
+  std::filesystem::rename(fetched.part, final_path, ec);
+  if (ec) {
+    const std::error_code renaming = ec;
+    std::filesystem::remove(fetched.part, ec);
+    throw ApkFailure(ApkError::io(renaming));
+  }
   return final_path;
 }
 

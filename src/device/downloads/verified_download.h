@@ -3,11 +3,15 @@
 // temporary file in a target folder, checked against an expected size and
 // SHA-256, and moved to a name made from the digest only when both match.
 //
-// For a normalised digest D the files are D + ".apk.part" while the body
-// streams and D + ".apk" once verified (whatever the content, ZIP archives
-// included). A verified D + ".apk" already there is returned without a
-// request. Downloads of the same final file are serialised in-process: a
-// second caller waits, then finds the first one's verified file.
+// For a normalised digest D the body streams into a temporary file of this
+// call's own, D + ".apk.part." + six random characters (created exclusively),
+// and that very file, once its bytes hashed to D, is renamed to D + ".apk"
+// (whatever the content, ZIP archives included). A verified D + ".apk"
+// already there is returned without a request. Downloads of the same final
+// file are serialised across threads and processes by an flock on
+// D + ".apk.lock" (deleted again on release): a second caller waits, then
+// finds the first one's verified file. Temporary files of D left by a
+// process that died are deleted under that lock.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

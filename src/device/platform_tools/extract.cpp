@@ -6,14 +6,21 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace tarsel {
 
 namespace {
+
+// No adb build comes near this; an entry that inflates past it is refused
+// before it fills the disk.
+constexpr std::uint64_t kMaxEntryBytes = 64ull << 20;
 
 std::string os_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
@@ -37,25 +44,34 @@ int chmod_retrying(const std::filesystem::path& p, mode_t mode) {
   return rc;
 }
 
-// Copies one entry to folder / its last component; empty on success.
+// Copies one entry to folder / its last component, through a temporary file
+// of its own that is renamed into place only once the whole entry was read
+// and its CRC-32 matched; empty on success.
 std::optional<std::string> unpack_entry(zip_t* za, const std::string& name, const std::filesystem::path& folder) {
   zip_int64_t index = zip_name_locate(za, name.c_str(), 0);
   if (index < 0) return zip_text(zip_get_error(za));
+  const std::string too_large = name + " inflates beyond 64 MiB";
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+      st.size > kMaxEntryBytes)
+    return too_large;
   zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(index), 0);
   if (!zf) return zip_text(zip_get_error(za));
 
   const std::string leaf = name.substr(name.rfind('/') + 1);
   const std::filesystem::path target = folder / leaf;
-  const std::filesystem::path part = folder / (leaf + ".part");
-  int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    int err = errno;
+  TemporaryFile part;
+  try {
+    part = create_unique_file(folder, leaf + ".part.");
+  } catch (const std::system_error& e) {
     zip_fclose(zf);
-    return os_text(err);
+    return e.code().message();
   }
 
   std::optional<std::string> failure;
   std::vector<char> buf(64 * 1024);
+  std::uint64_t total = 0;
   for (;;) {
     zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
     if (n < 0) {
@@ -63,22 +79,32 @@ std::optional<std::string> unpack_entry(zip_t* za, const std::string& name, cons
       break;
     }
     if (n == 0) break;
-    for (zip_int64_t done = 0; done < n && !failure;) {
-      ssize_t w = ::write(fd, buf.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) failure = os_text(w < 0 ? errno : EIO);
-      else done += w;
+    // The recorded size may lie: count what actually comes out.
+    total += static_cast<std::uint64_t>(n);
+    if (total > kMaxEntryBytes) {
+      failure = too_large;
+      break;
     }
-    if (failure) break;
+    try {
+      write_all(part.fd.get(), std::string_view(buf.data(), static_cast<std::size_t>(n)));
+    } catch (const std::system_error& e) {
+      failure = e.code().message();
+      break;
+    }
   }
   zip_fclose(zf);
-  if (::close(fd) != 0 && !failure) failure = os_text(errno);
-  if (failure) return failure;
-  if (chmod_retrying(part, 0755) != 0) return os_text(errno);
-  std::error_code ec;
-  std::filesystem::rename(part, target, ec);
-  if (ec) return ec.message();
-  return std::nullopt;
+  if (part.fd.reset() != 0 && !failure) failure = os_text(errno);
+  if (!failure && chmod_retrying(part.path, 0755) != 0) failure = os_text(errno);
+  if (!failure) {
+    std::error_code ec;
+    std::filesystem::rename(part.path, target, ec);
+    if (ec) failure = ec.message();
+  }
+  if (failure) {
+    std::error_code ignored;
+    std::filesystem::remove(part.path, ignored);
+  }
+  return failure;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The Android platform tools: the adb executable every device command runs,
 // kept in the local data folder under "platform-tools/adb" and fetched from a
 // pinned, SHA-256-verified archive when missing.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ namespace tarsel {
 struct PlatformToolsSource {
   std::string url;
   std::string sha256;
+  // The archive's length: the download stops as soon as the body runs past
+  // it (0: unknown, only the digest decides).
+  std::uint64_t size = 0;
   std::vector<std::string> entries;
 };
 
@@ -29,9 +33,10 @@ inline constexpr const char* kNoPinnedPlatformTools = "no platform tools are pub
 
 // Makes sure a backend is in `state`: returns at once when one is there,
 // else uses an existing platform-tools/adb on its presence alone, else
-// downloads `source` (verified by its SHA-256 only) and unpacks it. Calls are
-// serialised per platform-tools folder; a waiting call finds the first one's
-// result. Throws CommandError with the failure text.
+// downloads `source` (verified by its size and SHA-256) and unpacks it. Calls
+// are serialised per platform-tools folder, across processes too (an flock
+// on platform-tools/adb.lock, deleted on release); a waiting call finds the
+// first one's result. Throws CommandError with the failure text.
 void ensure_platform_tools(AppState& state, const Folders& folders, const std::optional<PlatformToolsSource>& source,
                            const DownloadOptions& options = {});
 
