@@ -40,9 +40,9 @@ export function ReportStep({ wizard, dispatch, bridge }: StepProps) {
             {rows.map((row) => (
               <tr key={row.serial}>
                 <td className="font-bold">{row.room}</td>
-                <td className="break-all">
+                <td className="min-w-36 break-words">
                   {row.model}
-                  <span className="block text-xs text-ink-muted">{row.serial}</span>
+                  <span className="block whitespace-nowrap text-xs text-ink-muted">{row.serial}</span>
                 </td>
                 <td>
                   {row.result === "ok" ? (
@@ -51,7 +51,7 @@ export function ReportStep({ wizard, dispatch, bridge }: StepProps) {
                     <XCircle size={18} className="text-danger" aria-label={t.report.failed} />
                   )}
                 </td>
-                <td className={row.appsQueued === t.report.appsFailed ? "text-danger" : ""}>{row.appsQueued || t.report.appsNone}</td>
+                <td className={`min-w-28 ${row.appsQueued === t.report.appsFailed ? "text-danger" : ""}`}>{row.appsQueued || t.report.appsNone}</td>
                 <td className="min-w-48 text-sm">{row.hint}</td>
               </tr>
             ))}

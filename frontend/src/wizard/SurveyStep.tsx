@@ -86,7 +86,6 @@ export function SurveyStep({ wizard, dispatch, bridge, client }: StepProps) {
 
   return (
     <div className="flex flex-col gap-4">
-      <p>{t.survey.intro}</p>
       <label className="flex flex-col gap-1">
         <span className="nav-label">{t.survey.ranges}</span>
         <input
@@ -164,7 +163,7 @@ export function SurveyStep({ wizard, dispatch, bridge, client }: StepProps) {
                         {row.ip}
                         {row.mac && <span className="block text-xs text-ink-muted">{row.mac}</span>}
                       </td>
-                      <td className="break-words">
+                      <td className="min-w-36 break-words">
                         {device}
                         {row.android_version && <span className="block text-xs text-ink-muted">Android {row.android_version}</span>}
                       </td>
