@@ -1,11 +1,10 @@
 #include "discovery/arp_table.h"
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "core/utf8_text.h"
 #include "discovery/text_lines.h"
+#include "platform/arp_table_text.h"
 
 namespace tarsel::discovery {
 
@@ -20,14 +19,8 @@ std::optional<std::pair<std::string, std::string>> parse_arp_line(std::string_vi
   return std::make_pair(std::string(cols[0]), std::move(mac));
 }
 
-ArpTable read_arp_table(const std::filesystem::path& path) {
+ArpTable parse_arp_table(std::string_view text) {
   ArpTable table;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return table;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return table;
-  std::string text = buf.str();
   if (!is_valid_utf8(text)) return table;
   auto lines = split_lines(text);
   // std::map keeps byte order; a later line for the same address replaces
@@ -37,5 +30,7 @@ ArpTable read_arp_table(const std::filesystem::path& path) {
   }
   return table;
 }
+
+ArpTable read_arp_table() { return parse_arp_table(read_arp_table_text().value_or(std::string())); }
 
 }  // namespace tarsel::discovery

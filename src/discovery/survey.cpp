@@ -190,7 +190,7 @@ std::vector<SurveyRow> run_survey(const std::vector<Ipv4>& hosts, const std::sha
 
   ArpTable arp;
   try {
-    arp = run_blocking([path = timing.arp_path] { return read_arp_table(path); });
+    arp = run_blocking([] { return read_arp_table(); });
   } catch (const JoinError&) {
   }
 

@@ -4,7 +4,6 @@
 // from the ARP table, then one classified row per address.
 #include <chrono>
 #include <cstddef>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +47,6 @@ struct SurveyTiming {
   std::chrono::milliseconds discovery{4000};
   std::chrono::milliseconds connect_timeout{400};
   std::size_t connects_at_a_time = 32;
-  std::filesystem::path arp_path{std::string(kArpTablePath)};
 };
 
 // One run over `hosts` (already chosen); never fails.

@@ -2,21 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "support/test_app.h"
-
 namespace tarsel::discovery {
 namespace {
 
 constexpr const char* kHeader = "IP address       HW type     Flags       HW address            Mask     Device\n";
-
-ArpTable read_text(const std::string& text) {
-  testing::TempDir dir;
-  auto path = dir.path() / "arp";
-  std::ofstream(path, std::ios::binary) << text;
-  return read_arp_table(path);
-}
 
 TEST(ArpTable, ReadsNeighboursFromTheLinuxFormat) {
   struct Case {
@@ -40,18 +29,14 @@ TEST(ArpTable, ReadsNeighboursFromTheLinuxFormat) {
        {{"10.0.0.2", "ab:cd:ef:01:02:03"}, {"10.0.0.3", "01:02:03:04:05:06"}}},
       {"not UTF-8", std::string(kHeader) + "10.0.0.2 0x1 0x2 ab:cd:ef:01:02:03 * eth0\n\xff\n", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(read_text(c.text), c.want) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(parse_arp_table(c.text), c.want) << c.what;
 }
 
 TEST(ArpTable, KeysInByteOrder) {
-  auto t = read_text(std::string(kHeader) + "192.168.1.30 0x1 0x2 aa:aa:aa:aa:aa:01 * e\n" +
+  auto t = parse_arp_table(std::string(kHeader) + "192.168.1.30 0x1 0x2 aa:aa:aa:aa:aa:01 * e\n" +
                      "192.168.1.100 0x1 0x2 aa:aa:aa:aa:aa:02 * e\n");
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t.begin()->first, "192.168.1.100");
-}
-
-TEST(ArpTable, MissingFileGivesAnEmptyTable) {
-  EXPECT_TRUE(read_arp_table("/nonexistent/proc/net/arp").empty());
 }
 
 }  // namespace
