@@ -24,6 +24,13 @@ class UniqueFd {
 
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
+  // Gives up ownership without closing.
+  int release() { return std::exchange(fd_, -1); }
+  // Closes what it owned and owns `fd` instead.
+  void reset(int fd) {
+    if (fd != fd_) reset();
+    fd_ = fd;
+  }
   // Closes now; the result of close(2) (0 when nothing was open).
   int reset() {
     if (fd_ < 0) return 0;

@@ -49,6 +49,63 @@ TEST(AdbRunner, DeadlineKillsAndReapsTheChild) {
   EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(calls[0]["pid"].get<int>())));  // no zombie
 }
 
+bool process_gone(int pid) {
+  // A zombie still has its /proc entry; a reaped or never-child process is gone.
+  return !std::filesystem::exists("/proc/" + std::to_string(pid));
+}
+
+// An adb that prints without end is stopped at the stream's limit (64 MiB
+// stdout, 1 MiB stderr) with a clear error, long before its deadline, and
+// nothing of it is left running.
+TEST(AdbRunner, RunawayOutputIsStoppedAtItsLimit) {
+  FakeAdb fake;
+  const std::pair<std::string, std::string> cases[] = {
+      {"stdout", "io: adb printed more than 64 MiB on standard output; the run was stopped"},
+      {"stderr", "io: adb printed more than 1 MiB on standard error; the run was stopped"},
+  };
+  for (const auto& [stream, text] : cases) {
+    std::filesystem::remove(fake.dir() / "calls.jsonl");
+    fake.scenario({{"default", {{"flood", stream}}}});
+    auto t0 = Clock::now();
+    auto err = failure_of([&] { run_adb_with_timeout(fake.path(), {"shell", "logcat"}, 30s, "adb"); });
+    ASSERT_TRUE(err) << stream;
+    EXPECT_EQ(adb_error_display(*err), text);
+    EXPECT_LT(secs_since(t0), 15.0);
+    auto calls = fake.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(process_gone(calls[0]["pid"].get<int>())) << stream;
+  }
+}
+
+// Platform tools replaced by a wrapper script: the script is the child and
+// the real adb its child. At the deadline and past an output limit the
+// whole group goes, so no adb client is left hanging.
+TEST(AdbRunner, AWrapperScriptLeavesNoChildBehind) {
+  FakeAdb fake;
+  testing::TempDir dir;
+  const auto wrapper = dir.path() / "adb";
+  std::ofstream(wrapper) << "#!/bin/sh\n" << fake.path().string() << " \"$@\"\necho done\n";
+  ::chmod(wrapper.c_str(), 0755);
+  const std::pair<Json, std::string> cases[] = {
+      {{{"exec_sleep", 100}}, "timeout: adb (1 s)"},
+      {{{"flood", "stdout"}}, "io: adb printed more than 64 MiB on standard output; the run was stopped"},
+  };
+  for (const auto& [step, text] : cases) {
+    std::filesystem::remove(fake.dir() / "calls.jsonl");
+    fake.scenario({{"default", step}});
+    auto err = failure_of([&] { run_adb_with_timeout(wrapper, {"devices"}, 1500ms, "adb"); });
+    ASSERT_TRUE(err) << step.dump();
+    EXPECT_EQ(adb_error_display(*err), text);
+    auto calls = fake.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    const int adb_pid = calls[0]["pid"].get<int>();
+    // The grandchild was killed at once; its parent (gone too) reaps it, or init does.
+    auto until = Clock::now() + 2s;
+    while (!process_gone(adb_pid) && Clock::now() < until) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(process_gone(adb_pid)) << step.dump();
+  }
+}
+
 TEST(AdbRunner, StreamHeldOpenByABackgroundProcessCountsAsEmptyAfterFiveSeconds) {
   FakeAdb fake;
   fake.scenario({{"default", {{"stdout", "lost"}, {"stderr", "lost too"}, {"hold_pipe", 12}}}});

@@ -13,7 +13,8 @@ A STEP: "stdout"/"stderr" (text), "stdout_b64"/"stderr_b64" (raw bytes),
 "exit" (code), "sleep" (seconds before exiting), "exec_sleep" (seconds:
 become a sleeping process, for deadline kills), "hold_pipe" (seconds: leave
 a background child holding stdout and stderr open), "read_stdin" (read
-stdin to EOF and log it).
+stdin to EOF and log it), "flood" ("stdout" or "stderr": print to that
+stream without end).
 """
 import base64
 import fcntl
@@ -45,6 +46,11 @@ stdin = sys.stdin.buffer.read().decode("utf-8", "replace") if step.get("read_std
 with open(os.path.join(here, "calls.jsonl"), "a") as log:
     log.write(json.dumps({"argv": args, "stdin": stdin, "pid": os.getpid()}) + "\n")
 
+if "flood" in step:
+    stream = sys.stdout if step["flood"] == "stdout" else sys.stderr
+    chunk = b"x" * 65536
+    while True:
+        stream.buffer.write(chunk)
 if "exec_sleep" in step:
     os.execvp("sleep", ["sleep", str(step["exec_sleep"])])
 out = base64.b64decode(step["stdout_b64"]) if "stdout_b64" in step else step.get("stdout", "").encode()

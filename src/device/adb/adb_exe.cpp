@@ -1,16 +1,10 @@
 #include "device/adb/adb_exe.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <thread>
 
-#include "device/adb/adb_runner.h"
 #include "core/utf8_text.h"
+#include "device/adb/adb_runner.h"
+#include "platform/tcp_probe.h"
 
 namespace tarsel {
 
@@ -27,45 +21,6 @@ std::string target_of(const std::string& host, std::uint16_t port) { return host
 // (or print "more than one device" as if it were output).
 void require_serial(const std::string& serial) {
   if (serial.empty()) throw_adb(AdbError::not_found(serial));
-}
-
-// A TCP connection to host:port within `timeout`; closed again at once.
-bool tcp_probe(const sockaddr_storage& addr, socklen_t len, std::chrono::milliseconds timeout) {
-  int fd = ::socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
-  bool ok = false;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
-    ok = true;
-  } else if (errno == EINPROGRESS) {
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(timeout.count())) == 1) {
-      int err = 0;
-      socklen_t el = sizeof err;
-      ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &el) == 0 && err == 0;
-    }
-  }
-  if (ok) ::shutdown(fd, SHUT_RDWR);
-  ::close(fd);
-  return ok;
-}
-
-bool ip_literal(const std::string& host, std::uint16_t port, sockaddr_storage& addr, socklen_t& len) {
-  addr = {};
-  auto* v4 = reinterpret_cast<sockaddr_in*>(&addr);
-  if (::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
-    v4->sin_family = AF_INET;
-    v4->sin_port = htons(port);
-    len = sizeof(sockaddr_in);
-    return true;
-  }
-  auto* v6 = reinterpret_cast<sockaddr_in6*>(&addr);
-  if (::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(port);
-    len = sizeof(sockaddr_in6);
-    return true;
-  }
-  return false;
 }
 
 class AdbExe final : public AdbBackend {
@@ -131,14 +86,12 @@ class AdbExe final : public AdbBackend {
     throw_adb_if(tcpip_reply_failure(switched));
     report(progress, ConnectStage::port_wait);
 
-    sockaddr_storage addr;
-    socklen_t len;
-    if (!ip_literal(host, 5555, addr, len)) throw_adb(AdbError::connect_failed("invalid ip"));
+    if (!is_ip_literal(host)) throw_adb(AdbError::connect_failed("invalid ip"));
     auto deadline = Clock::now() + 10s;
     for (;;) {
       auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left <= 0ms) throw_adb(AdbError::wireless_error(WirelessErrorKind::tcpip_failed));
-      if (tcp_probe(addr, len, left)) break;
+      if (tcp_port_accepts(host, 5555, left)) break;
       left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left > 0ms) std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(500ms, left));
     }

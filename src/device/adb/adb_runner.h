@@ -2,6 +2,7 @@
 // Running adb as a short-lived child process with a deadline, and the
 // classification of the error messages every operation treats alike.
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,9 +17,14 @@ namespace tarsel {
 struct AdbOutput {
   std::string stdout_bytes;
   std::string stderr_bytes;
-  int status = 0;  // as waitpid reports it
-  bool exited_zero() const;
+  std::optional<int> exit_code;  // none when a signal ended it
+  bool exited_zero() const { return exit_code == 0; }
 };
+
+// What one run may print: a screen capture fits many times over; an adb
+// that prints without end is stopped there instead of filling memory.
+inline constexpr std::size_t kAdbStdoutLimit = 64u << 20;
+inline constexpr std::size_t kAdbStderrLimit = 1u << 20;
 
 struct AdbRunOptions {
   // Written to the child's stdin, which is then closed; without it stdin is
@@ -29,10 +35,11 @@ struct AdbRunOptions {
   std::chrono::milliseconds pipe_grace{5000};
 };
 
-// Runs `adb args...` (argv only, no shell; environment inherited). Throws
-// AdbFailure: NotAvailable when it cannot start or be waited for, Timeout
-// {label, whole seconds} when it outlives `timeout` (it is then killed and
-// reaped), Io when writing stdin fails.
+// Runs `adb args...` (run_child: argv only, no shell, environment
+// inherited, its process group killed and the child reaped on every way
+// out). Throws AdbFailure: NotAvailable when it cannot start or be waited
+// for, Timeout {label, whole seconds} when it outlives `timeout`, Io when
+// writing stdin fails or a stream passes its limit.
 AdbOutput run_adb_with_timeout(const std::filesystem::path& adb, const std::vector<std::string>& args,
                                std::chrono::nanoseconds timeout, const std::string& label,
                                const AdbRunOptions& options = {});
