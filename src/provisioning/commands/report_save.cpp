@@ -26,9 +26,10 @@ Json report_save(CommandContext& ctx) {
   std::string contents = command_arg_string(ctx, "contents");
   std::filesystem::path dir = require_folder(ctx.folders().download_dir());
   run_file_job([dir] { create_report_folder(dir); });
-  std::filesystem::path path = dir / report_file_name(proposed);
-  run_file_job([path, contents = std::move(contents)] { write_report_file(path, contents); });
-  return Json(utf8_lossy(path.native()));
+  const std::string name = report_file_name(proposed);
+  std::filesystem::path written;
+  run_file_job([&] { written = save_report_file(dir, name, contents); });
+  return Json(utf8_lossy(written.native()));
 }
 
 }  // namespace tarsel::commands

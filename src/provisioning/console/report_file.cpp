@@ -1,16 +1,17 @@
 #include "provisioning/console/report_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 #include "core/command_error.h"
+#include "platform/files.h"
 
 namespace tarsel {
 namespace {
+
+// Far more exports of one name than a day of work makes.
+constexpr unsigned kMaxNamesTried = 10000;
 
 bool kept(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -28,6 +29,12 @@ std::string report_file_name(std::string_view proposed) {
   return std::string(kDefaultReportFileName);
 }
 
+std::string report_file_candidate(std::string_view file_name, unsigned n) {
+  if (n <= 1) return std::string(file_name);
+  std::string_view stem = file_name.substr(0, file_name.size() - 4);  // without ".csv"
+  return std::string(stem) + "-" + std::to_string(n) + ".csv";
+}
+
 std::string os_error_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 void create_report_folder(const std::filesystem::path& dir) {
@@ -36,23 +43,14 @@ void create_report_folder(const std::filesystem::path& dir) {
   if (ec) throw CommandError(os_error_text(ec.value()));
 }
 
-void write_report_file(const std::filesystem::path& path, std::string_view contents) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw CommandError(os_error_text(errno));
-  const char* p = contents.data();
-  std::size_t left = contents.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw CommandError(os_error_text(err));
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+std::filesystem::path save_report_file(const std::filesystem::path& dir, std::string_view file_name,
+                                       std::string_view contents) {
+  try {
+    return dir / write_new_file(
+                     dir, contents, [&](unsigned n) { return report_file_candidate(file_name, n); }, kMaxNamesTried);
+  } catch (const std::system_error& e) {
+    throw CommandError(os_error_text(e.code().value()));
   }
-  if (::close(fd) != 0 && errno != EINTR) throw CommandError(os_error_text(errno));
 }
 
 }  // namespace tarsel

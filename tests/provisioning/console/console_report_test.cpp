@@ -44,6 +44,12 @@ struct ReportSave : ::testing::Test {
   Answer save(const std::string& name, const std::string& contents) {
     return app.call("report_save", {{"fileName", name}, {"contents", contents}});
   }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(downloads)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
 };
 
 TEST_F(ReportSave, CreatesTheFolderAndWritesTheBytesUnchanged) {
@@ -54,19 +60,56 @@ TEST_F(ReportSave, CreatesTheFolderAndWritesTheBytesUnchanged) {
   EXPECT_EQ(a.value, (downloads / "Report2024-05-01.csv").string());
   EXPECT_EQ(read_all(downloads / "Report2024-05-01.csv"), csv);
 
-  // The same name again replaces the file; empty contents give an empty file.
-  a = save("Report 2024-05-01.csv", "");
-  EXPECT_EQ(a.value, (downloads / "Report2024-05-01.csv").string());
-  EXPECT_EQ(fs::file_size(downloads / "Report2024-05-01.csv"), 0u);
+  // Empty contents give an empty file.
+  a = save("empty.csv", "");
+  EXPECT_EQ(a.value, (downloads / "empty.csv").string());
+  EXPECT_EQ(fs::file_size(downloads / "empty.csv"), 0u);
 
   a = save("../../etc/passwd.csv", "x");
   EXPECT_EQ(a.value, (downloads / "etcpasswd.csv").string());
-  a = save("", "y");
-  EXPECT_EQ(a.value, (downloads / "tarsel-install-report.csv").string());
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(downloads)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Report2024-05-01.csv", "etcpasswd.csv", "tarsel-install-report.csv"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Report2024-05-01.csv", "empty.csv", "etcpasswd.csv"}))
+      << "nothing but the reports: no temporary file";
+}
+
+// The second export of a day ("Install more TVs", or any name that falls
+// back to the default) is saved beside the first, and the answer says where.
+TEST_F(ReportSave, LaterExportsOfOneNameKeepTheEarlierOnes) {
+  const std::string want[] = {"tarsel-install-report.csv", "tarsel-install-report-2.csv",
+                              "tarsel-install-report-3.csv"};
+  for (int i = 0; i < 3; ++i) {
+    Answer a = save(i == 1 ? "" : "tarsel-install-report.csv", "export " + std::to_string(i));
+    ASSERT_TRUE(a.ok) << a.value;
+    EXPECT_EQ(a.value, (downloads / want[i]).string());
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(read_all(downloads / want[i]), "export " + std::to_string(i));
+
+  // A free name between taken ones is used; a name like "x-2.csv" counts on.
+  fs::remove(downloads / want[1]);
+  EXPECT_EQ(save("tarsel-install-report.csv", "again").value, (downloads / want[1]).string());
+  EXPECT_EQ(save("tarsel-install-report-2.csv", "its own").value, (downloads / "tarsel-install-report-2-2.csv").string());
+}
+
+// Whatever holds a name (a link to a file elsewhere, a dangling link, a
+// folder) keeps it: the export goes to the next free name.
+TEST_F(ReportSave, EntriesInTheWayAreNeverFollowedOrReplaced) {
+  fs::create_directories(downloads);
+  testing::TempDir elsewhere;
+  const fs::path outside = elsewhere.path() / "bashrc";
+  std::ofstream(outside) << "precious";
+  fs::create_symlink(outside, downloads / "a.csv");
+  fs::create_symlink(elsewhere.path() / "not-yet", downloads / "b.csv");
+  fs::create_directories(downloads / "c.csv");
+
+  for (const std::string n : {"a", "b", "c"}) {
+    Answer a = save(n + ".csv", "report " + n);
+    ASSERT_TRUE(a.ok) << a.value;
+    EXPECT_EQ(a.value, (downloads / (n + "-2.csv")).string());
+    EXPECT_EQ(read_all(downloads / (n + "-2.csv")), "report " + n);
+  }
+  EXPECT_EQ(read_all(outside), "precious");
+  EXPECT_TRUE(fs::is_symlink(downloads / "a.csv"));
+  EXPECT_FALSE(fs::exists(elsewhere.path() / "not-yet")) << "a dangling link is not a way out";
+  EXPECT_TRUE(fs::is_directory(downloads / "c.csv"));
 }
 
 TEST_F(ReportSave, FailuresAnswerTheSystemsWords) {
@@ -76,10 +119,6 @@ TEST_F(ReportSave, FailuresAnswerTheSystemsWords) {
   EXPECT_FALSE(a.ok);
   EXPECT_TRUE(a.error_text() == os_error_text(EEXIST) || a.error_text() == os_error_text(ENOTDIR)) << a.error_text();
   fs::remove(downloads);
-
-  // A folder where the file must be.
-  fs::create_directories(downloads / "a.csv");
-  EXPECT_EQ(save("a.csv", "x").error_text(), "Is a directory (os error 21)");
 
   app.folders.unresolvable = true;
   EXPECT_EQ(save("a.csv", "x").error_text(), "unknown path");
