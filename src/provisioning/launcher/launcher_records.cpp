@@ -1,14 +1,11 @@
 #include "provisioning/launcher/launcher_records.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -17,6 +14,7 @@
 #include "core/app_folders.h"
 #include "core/command_error.h"
 #include "device/adb/adb_backend.h"
+#include "platform/files.h"
 
 namespace tarsel {
 namespace {
@@ -36,20 +34,6 @@ std::uint64_t now_secs() {
   return d.count() < 0 ? 0 : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(d).count());
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 enum class FileState { ok, missing, corrupt, unreadable };
 struct Loaded {
   LauncherRecords records;
@@ -59,7 +43,7 @@ struct Loaded {
 
 Loaded read_file(const fs::path& path) {
   Loaded out;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     out.err = errno;
     out.state = errno == ENOENT ? FileState::missing : FileState::unreadable;
@@ -87,19 +71,8 @@ Loaded read_file(const fs::path& path) {
   return out;
 }
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail_io(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 void sync_folder(const fs::path& dir) {
-  Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 
@@ -110,38 +83,32 @@ void make_parent(const fs::path& path) {
   if (ec) throw LauncherRecordsError(io_text(ec.value()));
 }
 
-// The file-creation mask, read without changing it (umask(2) would change it
-// for every thread for a moment).
-mode_t process_umask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-  return 022;
+fs::path sibling(const fs::path& records, std::string_view suffix) {
+  fs::path p = records;
+  p += std::string(suffix);
+  return p;
 }
 
-// Cross-process exclusion for writers, held with the in-process lock.
-class FileLock {
+// Cross-process exclusion for writers, held with the in-process lock: an
+// flock on "launcher-records.json.lock", which stays in the folder.
+// Temporary files still there once it is taken were left by a writer that
+// died between writing and renaming; they are removed.
+class WriterLock {
  public:
-  explicit FileLock(const fs::path& records) {
-    fs::path lock = records;
-    lock += ".lock";
-    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) fail_io(errno);
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        int e = errno;
-        ::close(fd_);
-        fail_io(e);
-      }
-    }
+  explicit WriterLock(const fs::path& records) : lock_(take(records)) {
+    const std::string tmp_prefix = records.filename().string() + ".tmp";
+    remove_files_starting_with(records.has_parent_path() ? records.parent_path() : fs::path("."), tmp_prefix);
   }
-  ~FileLock() { ::close(fd_); }  // closing releases the flock
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
 
  private:
-  int fd_ = -1;
+  static FileLock take(const fs::path& records) {
+    try {
+      return FileLock(sibling(records, ".lock"), false);
+    } catch (const std::system_error& e) {
+      fail_io(e.code().value());
+    }
+  }
+  FileLock lock_;
 };
 
 // Moves an unparsable file aside so that its contents are kept.
@@ -238,18 +205,22 @@ LauncherRecords load_launcher_records(const fs::path& path) { return read_file(p
 void save_launcher_records(const fs::path& path, const LauncherRecords& records) {
   make_parent(path);
   std::string bytes = serialize_launcher_records(records);
-  std::string tmpl = path.string() + ".tmp.XXXXXX";
-  int raw = ::mkstemp(tmpl.data());
-  if (raw < 0) fail_io(errno);
-  Fd fd(raw);
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  TemporaryFile tmp;
   try {
-    // mkstemp makes the file 0600; the records file keeps the usual mode.
-    ::fchmod(fd.get(), 0666 & ~process_umask());
-    write_all(fd.get(), bytes);
-    if (::fsync(fd.get()) != 0) fail_io(errno);
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) fail_io(errno);
+    tmp = create_unique_file(dir, path.filename().string() + ".tmp.");
+  } catch (const std::system_error& e) {
+    fail_io(e.code().value());
+  }
+  try {
+    write_all(tmp.fd.get(), bytes);
+    if (::fsync(tmp.fd.get()) != 0) fail_io(errno);
+    if (::rename(tmp.path.c_str(), path.c_str()) != 0) fail_io(errno);
+  } catch (const std::system_error& e) {
+    ::unlink(tmp.path.c_str());
+    fail_io(e.code().value());
   } catch (...) {
-    ::unlink(tmpl.c_str());
+    ::unlink(tmp.path.c_str());
     throw;
   }
   sync_folder(path.parent_path());
@@ -266,7 +237,7 @@ std::optional<LauncherRecord> lookup_launcher_record(const fs::path& path, const
 void store_launcher_record(const fs::path& path, const std::string& key, const std::string& previous) {
   std::lock_guard lock(launcher_records_lock());
   make_parent(path);
-  FileLock file_lock(path);
+  WriterLock writer(path);
   auto records = load_for_write(path);
   records[key] = LauncherRecord{previous, now_secs()};
   save_launcher_records(path, records);
@@ -274,12 +245,18 @@ void store_launcher_record(const fs::path& path, const std::string& key, const s
 
 void remove_launcher_record(const fs::path& path, const std::string& key) {
   std::lock_guard lock(launcher_records_lock());
-  if (path.has_parent_path() && !fs::exists(path.parent_path())) return;  // no folder, no record
-  FileLock file_lock(path);
-  Loaded l = read_file(path);
+  // Most TVs switched off have no record: reading needs no lock file, so a
+  // data folder that cannot be written fails only a removal that must write.
+  auto has_record = [&] {
+    Loaded l = read_file(path);
+    if (l.state == FileState::unreadable) fail_io(l.err);
+    return l.records.contains(key);
+  };
+  if (!has_record()) return;
+  WriterLock writer(path);
+  Loaded l = read_file(path);  // again: another instance may have written meanwhile
   if (l.state == FileState::unreadable) fail_io(l.err);
-  if (!l.records.contains(key)) return;
-  l.records.erase(key);
+  if (!l.records.erase(key)) return;
   save_launcher_records(path, l.records);
 }
 

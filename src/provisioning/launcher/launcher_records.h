@@ -4,9 +4,11 @@
 //
 // Every read-modify-write runs under one process-wide lock and, for writes,
 // an flock on "launcher-records.json.lock" beside the file, so two running
-// instances of the program cannot lose each other's records. The file is
-// replaced through a unique temporary file that is flushed to disk (file and
-// folder) before the rename. A file that cannot be parsed is moved aside to
+// instances of the program cannot lose each other's records; a removal that
+// finds no record writes nothing and takes no lock file. The file is replaced
+// through a unique temporary file ("launcher-records.json.tmp.XXXXXX") that
+// is flushed to disk (file and folder) before the rename; temporary files a
+// writer left when it died are removed under the lock. A file that cannot be parsed is moved aside to
 // "launcher-records.json.corrupt-<secs>" before a new one is written; a file
 // that cannot be read at all makes writes fail rather than overwrite it.
 #include <cstdint>

@@ -220,6 +220,23 @@ TEST_F(ActionsFixture, LauncherOffCases) {
               R"j({"serial":"TV","status":"fail","code":"restore_failed","detail":"Error: refused"})j");
     EXPECT_TRUE(lookup_launcher_record(records, "TV"));  // kept for another try
   }
+  {
+    // No record, and a data folder where the lock file cannot be made: the
+    // switch on the TV worked, so the answer is ok.
+    const fs::path lock = records.string() + ".lock";
+    fs::remove(records);
+    fs::remove(lock);
+    fs::create_directories(lock);
+    ScriptedAdbBackend t;
+    t.on_shell_for("TV", "getprop ro.serialno", s("HW9\n"));
+    t.on_shell_sequence_for("TV", s(L::kResolveHome), {testing::kResolveLauncher, s("com.tv.home/.Home\n")});
+    t.on_shell_for("TV", s(L::kOwnerListing), testing::kOwnersNone);
+    t.on_shell_for("TV", s(L::kQueryHome), "com.tv.home/.Home\ndev.morvane.iptv/.app.MainActivity\n");
+    t.on_shell_for("TV", "cmd package set-home-activity com.tv.home/.Home", "Success\n");
+    t.on_shell_for("TV", s(L::kStartHome), "");
+    EXPECT_EQ(outcome_json(launcher_off_action(t, "TV", records)).dump(), R"j({"serial":"TV","status":"ok"})j");
+    EXPECT_TRUE(t.unexpected().empty());
+  }
 }
 
 }  // namespace

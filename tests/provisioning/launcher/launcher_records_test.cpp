@@ -111,6 +111,36 @@ TEST(LauncherRecordsFile, StoreLookupRemove) {
             (std::vector<std::string>{"launcher-records.json", "launcher-records.json.lock"}));
 }
 
+// A writer that died between its write and its rename left temporary
+// files: the next writer removes them under the lock.
+TEST(LauncherRecordsFile, LeftoverTemporaryFilesAreRemoved) {
+  TempDir dir;
+  fs::path path = dir.path() / "launcher-records.json";
+  write(dir.path() / "launcher-records.json.tmp.Ab12Cd", R"({"HALF":)");
+  write(dir.path() / "launcher-records.json.tmp", "{}");
+  write(dir.path() / "other.json.tmp.Ab12Cd", "not ours");
+  store_launcher_record(path, "A", "a.b/.H");
+  EXPECT_EQ(names_in(dir.path()),
+            (std::vector<std::string>{"launcher-records.json", "launcher-records.json.lock", "other.json.tmp.Ab12Cd"}));
+}
+
+// Switching off a TV that has no record only reads: a data folder where the
+// lock file cannot be made (here a folder in its place) fails only a
+// removal that has something to write.
+TEST(LauncherRecordsFile, RemovalWithoutARecordTakesNoLock) {
+  TempDir dir;
+  fs::path path = dir.path() / "launcher-records.json";
+  store_launcher_record(path, "A", "a.b/.H");
+  fs::remove(dir.path() / "launcher-records.json.lock");
+  EXPECT_NO_THROW(remove_launcher_record(path, "NOBODY"));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"launcher-records.json"}) << "no lock file made";
+
+  fs::create_directories(dir.path() / "launcher-records.json.lock");
+  EXPECT_NO_THROW(remove_launcher_record(path, "NOBODY"));
+  EXPECT_THROW(remove_launcher_record(path, "A"), LauncherRecordsError);
+  EXPECT_TRUE(lookup_launcher_record(path, "A")) << "a failed removal keeps the record";
+}
+
 TEST(LauncherRecordsFile, CorruptFileIsKeptAside) {
   TempDir dir;
   fs::path path = dir.path() / "launcher-records.json";
