@@ -1,16 +1,22 @@
-// Batch provisioning against simulated TVs through Debian's adb: N TVs with
-// concurrency 8, next to the same pipeline run one TV at a time, in one run.
-// Prints the speed-up and how the per-TV time under concurrency compares with
-// the single-TV time; asserts nothing about time.
+// Batch provisioning against simulated TVs through Debian's adb. For 8, 32
+// and 64 TVs at concurrency 1, 4 and 8: `provision_batch` next to the same
+// adb command sequence (recorded from the program for one TV) run by
+// `xargs -P`; the per-TV time inside a batch next to one TV alone; and one TV
+// alone against a simulated TV that keeps Nagle's algorithm on. Ours and
+// baseline alternate in one run. Prints table rows (bench_row.h); asserts
+// nothing about time.
 //
-//   provision_bench [TVS=32] [CONCURRENCY=8]
+//   provision_bench [--large]     --large adds a batch of 1,024 TVs at concurrency 8
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_row.h"
 #include "device/adb/adb_exe.h"
 #include "provisioning/launcher/launcher_constants.h"
 #include "simtv/sim_fleet.h"
@@ -18,6 +24,7 @@
 
 using namespace tarsel;
 namespace L = tarsel::launcher;
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -34,7 +41,7 @@ Json tv_model() {
           {"shell_prefix", {{s(L::kLaunch), "Starting: Intent { }\nStatus: ok\nComplete\n"}}}};
 }
 
-double secs(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double secs_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Sum of the step durations of one result, in seconds.
 double tv_secs(const Json& result) {
@@ -43,69 +50,189 @@ double tv_secs(const Json& result) {
   return ms / 1000.0;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string shell_quote(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// An adb that notes each invocation's arguments (NUL-separated, one record
+// per line) before running Debian's adb.
+fs::path recording_adb(const fs::path& dir, const fs::path& log) {
+  const fs::path exe = dir / "adb";
+  std::ofstream(exe) << "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\0' \"$a\"; done; printf '\\n'; } >> "
+                     << shell_quote(log.string()) << "\nexec " << shell_quote(testing::system_adb().string())
+                     << " \"$@\"\n";
+  fs::permissions(exe, fs::perms::owner_all);
+  return exe;
+}
+
+std::vector<std::vector<std::string>> read_records(const fs::path& log) {
+  std::vector<std::vector<std::string>> out;
+  std::ifstream in(log, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> args;
+    std::string arg;
+    for (char c : line) {
+      if (c == '\0') {
+        args.push_back(arg);
+        arg.clear();
+      } else {
+        arg += c;
+      }
+    }
+    out.push_back(std::move(args));
+  }
+  return out;
+}
+
+struct Bench {
+  testing::SimFleet& fleet;
+  testing::TestApp& app;
+  fs::path apk;
+  fs::path scripts;
+  std::vector<std::vector<std::string>> sequence;  // recorded for `recorded_serial`
+  std::string recorded_serial;
+  bool ok = true;
+
+  Json job(const std::string& serial) const {
+    return Json{{"serial", serial},           {"roomId", "r"}, {"roomNumber", "1"}, {"apkPath", apk.string()},
+                {"apkVersionCode", 120}};
+  }
+  void reset(const std::vector<std::string>& serials) {
+    for (const auto& sr : serials) fleet.set(sr, "device_owner", nullptr);
+  }
+  // Wall time of one batch; the per-TV step times go to `per_tv`.
+  double ours(const std::vector<std::string>& serials, int concurrency, std::vector<double>* per_tv = nullptr) {
+    reset(serials);
+    Json jobs = Json::array();
+    for (const auto& sr : serials) jobs.push_back(job(sr));
+    const auto t0 = Clock::now();
+    Answer a = app.call("provision_batch", Json{{"jobs", jobs}, {"concurrency", concurrency}});
+    const double wall = secs_since(t0);
+    ok = ok && a.ok;
+    if (a.ok) {
+      for (const auto& r : a.value) {
+        ok = ok && r["ok"].get<bool>();
+        if (per_tv) per_tv->push_back(tv_secs(r));
+      }
+    }
+    return wall;
+  }
+  // Wall time of the recorded adb sequence for every TV, run by xargs -P.
+  double xargs(const std::vector<std::string>& serials, int concurrency) {
+    reset(serials);
+    fs::remove_all(scripts);
+    fs::create_directories(scripts);
+    const fs::path list = scripts / "list";
+    std::ofstream names(list);
+    for (std::size_t i = 0; i < serials.size(); ++i) {
+      const fs::path script = scripts / ("tv" + std::to_string(i) + ".sh");
+      std::ofstream out(script);
+      for (const auto& args : sequence) {
+        out << shell_quote(testing::system_adb().string());
+        for (const auto& a : args) out << ' ' << shell_quote(a == recorded_serial ? serials[i] : a);
+        out << " >/dev/null 2>&1\n";
+      }
+      names << script.string() << '\n';
+    }
+    names.close();
+    const std::string command =
+        "xargs -P " + std::to_string(concurrency) + " -n 1 sh < " + shell_quote(list.string());
+    const auto t0 = Clock::now();
+    ok = ok && std::system(command.c_str()) == 0;
+    return secs_since(t0);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int n = argc > 1 ? std::atoi(argv[1]) : 32;
-  int concurrency = argc > 2 ? std::atoi(argv[2]) : 8;
+  const bool large = argc > 1 && std::string(argv[1]) == "--large";
   testing::AdbServerEnv env;
+  const int most = 64;
   Json tvs = Json::array();
   std::vector<std::string> serials;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < most; ++i) {
     std::string addr = testing::unique_loopback_host() + ":5555";
     tvs.push_back({{"address", addr}, {"model", tv_model()}});
     serials.push_back(addr);
   }
+  const std::string nagle_tv = testing::unique_loopback_host() + ":5555";
+  tvs.push_back({{"address", nagle_tv}, {"model", tv_model()}, {"nagle", true}});
   testing::SimFleet fleet(Json{{"tvs", tvs}});
   for (const auto& sr : serials) env.adb({"connect", sr});
+  env.adb({"connect", nagle_tv});
 
   testing::TestApp app;
-  app.state.store_adb(make_adb_exe(testing::system_adb()));
   auto apk = app.folders.root() / "cache" / "apk" / (std::string(64, 'c') + ".apk");
-  std::filesystem::create_directories(apk.parent_path());
+  fs::create_directories(apk.parent_path());
   std::ofstream(apk) << R"({"package":"dev.morvane.iptv","versionCode":120})";
-  auto job = [&](const std::string& serial) {
-    return Json{{"serial", serial}, {"roomId", "r"}, {"roomNumber", "1"}, {"apkPath", apk.string()}, {"apkVersionCode", 120}};
-  };
-  auto reset = [&] {
-    for (const auto& sr : serials) fleet.set(sr, "device_owner", nullptr);
-  };
-  auto all_ok = [](const Json& results) {
-    for (const auto& r : results)
-      if (!r["ok"].get<bool>()) return false;
-    return true;
-  };
+  Bench b{fleet, app, apk, app.dir.path() / "xargs", {}, serials[0]};
 
-  // Warm the adb server once, outside both measurements.
-  app.call("provision_batch", Json{{"jobs", Json::array({job(serials[0])})}, {"concurrency", 1}});
-  reset();
-
-  double serial_sum = 0, single_tv_sum = 0;
-  bool ok = true;
-  for (const auto& sr : serials) {
-    auto t0 = Clock::now();
-    Answer a = app.call("provision_batch", Json{{"jobs", Json::array({job(sr)})}, {"concurrency", 1}});
-    serial_sum += secs(Clock::now() - t0);
-    ok = ok && a.ok && all_ok(a.value);
-    if (a.ok) single_tv_sum += tv_secs(a.value[0]);
+  // The adb command sequence of one TV, recorded through a noting adb.
+  {
+    const fs::path log = app.dir.path() / "adb-calls";
+    app.state.store_adb(make_adb_exe(recording_adb(app.dir.path(), log)));
+    b.ours({serials[0]}, 1);
+    b.sequence = read_records(log);
   }
-  reset();
+  app.state.store_adb(make_adb_exe(testing::system_adb()));
 
-  Json jobs = Json::array();
-  for (const auto& sr : serials) jobs.push_back(job(sr));
-  auto t0 = Clock::now();
-  Answer batch = app.call("provision_batch", Json{{"jobs", jobs}, {"concurrency", concurrency}});
-  double batch_wall = secs(Clock::now() - t0);
-  ok = ok && batch.ok && all_ok(batch.value);
-  double batch_tv_sum = 0;
-  if (batch.ok)
-    for (const auto& r : batch.value) batch_tv_sum += tv_secs(r);
+  // One TV alone (also warming the adb server), with and without Nagle.
+  std::vector<double> alone_wall, alone_steps, nagle_wall;
+  for (int r = 0; r < 3; ++r) {
+    alone_wall.push_back(b.ours({serials[0]}, 1, &alone_steps));
+    nagle_wall.push_back(b.ours({nagle_tv}, 1));
+  }
+  bench::print_row("simulated TV's TCP_NODELAY: one TV provisioned, TV with it vs one with Nagle's algorithm on",
+                   bench::duration(median(alone_wall)), bench::duration(median(nagle_wall)),
+                   median(alone_wall) / median(nagle_wall));
+  const double alone = median(alone_steps);
 
-  double single = single_tv_sum / n, under_load = batch_tv_sum / n;
-  std::printf("TVs %d, concurrency %d, all provisioned: %s\n", n, concurrency, ok ? "yes" : "NO");
-  std::printf("one TV at a time: %.2f s in all, %.3f s per TV\n", serial_sum, single);
-  std::printf("batch:            %.2f s wall, %.3f s per TV\n", batch_wall, under_load);
-  std::printf("speed-up (serial / batch): %.2fx\n", serial_sum / batch_wall);
-  std::printf("per-TV time under concurrency / single-TV time: %.2f\n", under_load / single);
-  return ok ? 0 : 1;
+  for (int n : {8, 32, 64}) {
+    const std::vector<std::string> batch(serials.begin(), serials.begin() + n);
+    for (int c : {1, 4, 8}) {
+      std::vector<double> per_tv;
+      const double ours = b.ours(batch, c, &per_tv);
+      const double base = b.xargs(batch, c);
+      bench::print_row("provision_batch of " + std::to_string(n) + " TVs at concurrency " + std::to_string(c) +
+                           " vs the same adb commands by xargs -P " + std::to_string(c),
+                       bench::duration(ours), bench::duration(base), ours / base);
+      if (c == 8) {
+        double sum = 0;
+        for (double t : per_tv) sum += t;
+        const double mean = sum / static_cast<double>(per_tv.size());
+        bench::print_row("per-TV time in a batch of " + std::to_string(n) + " at concurrency 8 vs one TV alone",
+                         bench::duration(mean), bench::duration(alone), mean / alone);
+      }
+    }
+  }
+
+  if (large) {
+    const int n = 1024;
+    Json big = Json::array();
+    std::vector<std::string> big_serials;
+    for (int i = 0; i < n; ++i) {
+      std::string addr = testing::unique_loopback_host() + ":5555";
+      big.push_back({{"address", addr}, {"model", tv_model()}});
+      big_serials.push_back(addr);
+    }
+    testing::SimFleet big_fleet(Json{{"tvs", big}});
+    for (const auto& sr : big_serials) env.adb({"connect", sr});
+    Bench lb{big_fleet, app, apk, app.dir.path() / "xargs", b.sequence, serials[0]};
+    const double ours = lb.ours(big_serials, 8);
+    const double base = lb.xargs(big_serials, 8);
+    b.ok = b.ok && lb.ok;
+    bench::print_row("provision_batch of 1024 TVs at concurrency 8 vs the same adb commands by xargs -P 8",
+                     bench::duration(ours), bench::duration(base), ours / base);
+  }
+  if (!b.ok) std::fprintf(stderr, "provision_bench: a provisioning run failed\n");
+  return b.ok ? 0 : 1;
 }
