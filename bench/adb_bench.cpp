@@ -5,7 +5,7 @@
 // that keeps Nagle's algorithm on). Ours and baseline alternate in rounds of
 // one run. Prints table rows (bench_row.h); asserts nothing about time.
 //
-//   adb_bench [ROUNDS=3]
+//   adb_bench [ROUNDS=5]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,7 +46,7 @@ void shell_loop(int times, const std::string& body) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   testing::AdbServerEnv env;
   const std::string tv = testing::unique_loopback_host() + ":5555";
   const std::string nagle_tv = testing::unique_loopback_host() + ":5555";
@@ -80,9 +80,11 @@ int main(int argc, char** argv) {
       for (int i = 0; i < 20; ++i) call("device_props", {{"serial", tv}});
     }));
     props_sh.push_back(timed([&] { shell_loop(20, props_loop_body(tv)); }));
-    props_nagle.push_back(timed([&] {
-      for (int i = 0; i < 20; ++i) call("device_props", {{"serial", nagle_tv}});
-    }));
+    if (r == 0) {  // about 5 s a round; once is enough to show 40 ms a command
+      props_nagle.push_back(timed([&] {
+        for (int i = 0; i < 20; ++i) call("device_props", {{"serial", nagle_tv}});
+      }));
+    }
   }
   auto row = [](const char* what, const std::vector<double>& a, const std::vector<double>& b) {
     bench::print_row(what, bench::duration(median(a)), bench::duration(median(b)), median(a) / median(b));
