@@ -37,8 +37,8 @@ struct Completed {
 
 struct Run {
 
-  Run(AdbBackend& adb, const ProvisionJob& job, ProvisionMode mode, const CommandCallback& on_command)
-      : adb_(adb), job_(job), mode_(mode), on_command_(on_command) {}
+  Run(AdbBackend& adb, const ProvisionJob& job, const CommandCallback& on_command)
+      : adb_(adb), job_(job), on_command_(on_command) {}
 
   void report(std::string_view label) {
     last_command_ = std::string(label);
@@ -161,7 +161,6 @@ struct Run {
 
   AdbBackend& adb_;
   const ProvisionJob& job_;
-  ProvisionMode mode_;
   const CommandCallback& on_command_;
   StepId current_ = StepId::props;
   std::optional<std::string> last_command_;
@@ -199,7 +198,7 @@ std::string build_launch_command(const std::optional<std::string>& code, const s
 
 ProvisionResult run_provisioning(AdbBackend& adb, const ProvisionJob& job, const std::vector<StepId>& steps,
                                  ProvisionMode mode, const StepCallback& on_step, const CommandCallback& on_command) {
-  Run run(adb, job, mode, on_command);
+  Run run(adb, job, on_command);
   ProvisionResult result;
   result.serial = job.serial;
   bool stop = false;
