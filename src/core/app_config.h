@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app_version.h"
+
 namespace tarsel {
 
 inline constexpr std::string_view kProductName = "Tarsel Installer";
-inline constexpr std::string_view kAppVersion = "0.1.8";
 inline constexpr std::string_view kAppIdentifier = "dev.morvane.tarselinstaller";
 inline constexpr std::string_view kExecutableName = "tarsel-installer";
 inline constexpr std::string_view kAppDescription =
