@@ -1,5 +1,6 @@
 #include "core/dispatcher.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/blocking_pool.h"
@@ -8,10 +9,17 @@
 
 namespace tarsel {
 
-Dispatcher::Dispatcher(AppHandle app, std::span<const CommandEntry> table) : app_(app), table_(table) {}
+Dispatcher::Dispatcher(AppHandle app, std::span<const CommandEntry> table) : app_(app), table_(table) {
+  if (table_.empty()) return;
+  min_name_ = max_name_ = table_.front().name.size();
+  for (const auto& entry : table_) {
+    min_name_ = std::min(min_name_, entry.name.size());
+    max_name_ = std::max(max_name_, entry.name.size());
+  }
+}
 
 const CommandEntry* Dispatcher::find(std::string_view name) const {
-  if (name.size() < 8 || name.size() > 24) return nullptr;
+  if (name.size() < min_name_ || name.size() > max_name_) return nullptr;
   for (const auto& entry : table_)
     if (entry.name == name) return &entry;
   return nullptr;

@@ -32,6 +32,9 @@ class Dispatcher {
  private:
   AppHandle app_;
   std::span<const CommandEntry> table_;
+  // The shortest and longest name in the table: anything outside is no
+  // command without a look at the table.
+  std::size_t min_name_ = 0, max_name_ = 0;
 };
 
 // Runs one command's handler and turns its outcome into an answer.

@@ -107,6 +107,22 @@ struct StubHost {
   }
 };
 
+// The name-length bound comes from the table given, not from the program's.
+TEST(Dispatcher, FindsNamesOfAnyLengthItsTableHolds) {
+  static constexpr CommandEntry kTable[] = {
+      {"ping", CommandMode::Sync, &throws_runtime},
+      {"a_name_longer_than_any_of_the_programs", CommandMode::Sync, &throws_runtime},
+  };
+  testing::TempDir dir;
+  testing::TempFolders folders{dir.path()};
+  AppState state;
+  testing::RecordingEvents events;
+  Dispatcher dispatcher{AppHandle{&state, &events, &folders}, kTable};
+  for (const auto& entry : kTable) EXPECT_EQ(dispatcher.find(entry.name), &entry) << entry.name;
+  for (auto name : {"pin", "", "a_name_longer_than_any_of_the_programs!"}) EXPECT_EQ(dispatcher.find(name), nullptr);
+  EXPECT_EQ(Dispatcher(AppHandle{&state, &events, &folders}, {}).find(""), nullptr);
+}
+
 TEST(Dispatcher, TwoInstancesOfAnAsyncCommandRunConcurrently) {
   StubHost host;
   std::barrier<> barrier(2);
