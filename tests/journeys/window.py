@@ -191,20 +191,30 @@ class Journey:
     def visible(self, element):
         return self.request("GET", f"/element/{element}/displayed")
 
-    def button_xpath(self, name):
+    def button_xpath(self, name, exact=True, within=""):
         n = xpath_literal(name)
-        return (f"//button[normalize-space()={n} or @aria-label={n} or @title={n}]"
-                f" | //*[@role='button' or @role='tab' or @role='menuitem'][normalize-space()={n} or @aria-label={n}]")
+        match = f"normalize-space()={n}" if exact else f"contains(normalize-space(), {n})"
+        return (f"{within}//button[{match} or @aria-label={n} or @title={n}]"
+                f" | {within}//*[@role='button' or @role='tab' or @role='menuitem'][{match} or @aria-label={n}]")
 
-    def click_button(self, name, timeout=60):
+    def click_button(self, name, timeout=60, exact=True, within=""):
         def enabled():
-            for e in self.find_all(self.button_xpath(name)):
+            for e in self.find_all(self.button_xpath(name, exact, within)):
                 if self.visible(e) and self.request("GET", f"/element/{e}/enabled"):
                     return e
             return None
         e = self.wait(enabled, f"button '{name}'", timeout)
-        self.request("POST", f"/element/{e}/click", {})
+        self.click(e)
         return e
+
+    def click(self, element):
+        # Centred first: the wizard's sticky footer would take a click at the bottom edge.
+        self.script("arguments[0].scrollIntoView({block: 'center'})", self.el(element))
+        self.request("POST", f"/element/{element}/click", {})
+
+    def el(self, element):
+        """An element as a script argument."""
+        return {ELEMENT: element}
 
     def field_xpath(self, label):
         n = xpath_literal(label)
@@ -222,6 +232,13 @@ class Journey:
             self.request("POST", f"/element/{e}/clear", {})
         self.request("POST", f"/element/{e}/value", {"text": text})
         return e
+
+    def check(self, label):
+        """Ticks the checkbox or switch with this label."""
+        e = self.field(label)
+        if not self.request("GET", f"/element/{e}/property/checked"):
+            self.click(e)
+        self.wait(lambda: self.request("GET", f"/element/{e}/property/checked"), f"'{label}' ticked", timeout=10)
 
     def text_xpath(self, text):
         return f"//*[not(self::script)][contains(normalize-space(text()), {xpath_literal(text)})]"
