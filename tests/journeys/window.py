@@ -240,8 +240,10 @@ class Journey:
             self.click(e)
         self.wait(lambda: self.request("GET", f"/element/{e}/property/checked"), f"'{label}' ticked", timeout=10)
 
-    def text_xpath(self, text):
-        return f"//*[not(self::script)][contains(normalize-space(text()), {xpath_literal(text)})]"
+    def text_xpath(self, text, within=""):
+        n = xpath_literal(text)
+        # The innermost elements whose whole text holds it (JSX splits texts into several nodes).
+        return f"{within}//*[not(self::script)][contains(normalize-space(.), {n})][not(*[contains(normalize-space(.), {n})])]"
 
     def wait_text(self, text, timeout=60):
         return self.wait(lambda: next((e for e in self.find_all(self.text_xpath(text)) if self.visible(e)), None),
