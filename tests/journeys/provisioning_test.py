@@ -9,8 +9,9 @@ import copy
 import os
 import time
 
-import window
+import window  # noqa: I001 (sets the path to demo_setup)
 import demo_setup
+from wizard_walk import assign_rooms, connect_by_address, download_release, open_wizard
 
 # The TV that asks for authorisation waits for the journey's own "accept".
 TVS = copy.deepcopy(demo_setup.DEMO_TVS)
@@ -28,29 +29,12 @@ new MutationObserver(() => {
 """
 
 
-def connect_by_address(j, address, accept=False):
-    t = j.t
-    j.type_into(t["connect"]["ip"], address)
-    j.click_button(t["connect"]["connect"], within="//form")
-    if accept:
-        j.wait_text(t["pairing"]["stages"]["auth"], timeout=30)
-        j.screenshot("connect-waiting-for-authorisation")
-        j.demo.fleet.op(op="accept", tv=address)
-    j.wait(lambda: j.find_all(f"//section[@aria-labelledby='connect-selected']//*[contains(text(), '{address}')]"),
-           f"{address} among the selected TVs", timeout=90)
-
-
 def journey():
     with window.Journey("provisioning", tvs=TVS) as j:
         t, demo = j.t, j.demo
         j.open()
         j.sign_in()
-        j.click_button(t["ws"]["tv"]["provisioning"])
-        j.click_button("Hotel Melati Bandung", exact=False)
-        j.screenshot("property")
-        j.click_button(t["common"]["next"])  # the survey is optional
-        j.wait_text(t["steps"]["survey"])
-        j.click_button(t["common"]["next"])
+        open_wizard(j, shots=True)
 
         tvs = [demo.tv("clean", 0), demo.tv("account"), demo.tv("authorise"), demo.tv("clean", 1)]
         for address in tvs:
@@ -58,20 +42,11 @@ def journey():
         j.screenshot("connect")
         j.click_button(t["common"]["next"])
 
-        j.click_button(t["release"]["download"])
-        j.wait_text(t["release"]["verified"], timeout=60)
-        release = demo.control("GET", "/log?route=release")
-        assert release, "no release was asked for"
-        cached = os.path.join(demo.env["XDG_CACHE_HOME"], demo_setup.APP_ID, "apk")
-        assert any(name.endswith(".apk") for name in os.listdir(cached)), os.listdir(cached)
+        download_release(j)
         j.screenshot("release")
         j.click_button(t["common"]["next"])
 
-        for number, address in zip(["101", "102", "103", "104"], tvs):
-            select = j.find(f"//select[contains(@aria-label, '{address}')]")
-            option = j.find(f"//select[contains(@aria-label, '{address}')]/option[starts-with(normalize-space(), '{number} ')]")
-            j.click(select)
-            j.click(option)
+        assign_rooms(j, zip(["101", "102", "103", "104"], tvs))
         j.screenshot("rooms")
         j.click_button(t["common"]["next"])
 

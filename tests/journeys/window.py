@@ -235,10 +235,16 @@ class Journey:
 
     def check(self, label):
         """Ticks the checkbox or switch with this label."""
-        e = self.field(label)
-        if not self.request("GET", f"/element/{e}/property/checked"):
-            self.click(e)
-        self.wait(lambda: self.request("GET", f"/element/{e}/property/checked"), f"'{label}' ticked", timeout=10)
+        self.tick(self.field(label), label)
+
+    def tick(self, element, what="the checkbox"):
+        def ticked():
+            if self.request("GET", f"/element/{element}/property/checked"):
+                return True
+            self.click(element)
+            time.sleep(0.2)
+            return self.request("GET", f"/element/{element}/property/checked")
+        self.wait(ticked, f"{what} ticked", timeout=10)
 
     def text_xpath(self, text, within=""):
         n = xpath_literal(text)

@@ -171,6 +171,8 @@ class Demo:
             os.symlink(ADB, os.path.join(tools, "adb"))
 
     def _fleet(self):
+        if not self.tv_specs:
+            return
         hosts = loopback_block(len(self.tv_specs))
         entries = []
         for host, (state, about, spec) in zip(hosts, self.tv_specs):

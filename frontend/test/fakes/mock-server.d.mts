@@ -35,6 +35,7 @@ export interface MockServer {
   unauthorizeOnce(token: string): void;
   expireAccess(token: string): void;
   expireAllAccess(): void;
+  revokeAllRefresh(): void;
   revokeRefresh(token: string): void;
   held(): string[];
   releaseHeld(route?: string): void;

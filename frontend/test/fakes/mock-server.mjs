@@ -247,6 +247,9 @@ export function createMockServer(options = {}) {
     expireAllAccess() {
       for (const token of access.keys()) access.set(token, 0);
     },
+    revokeAllRefresh() {
+      refresh.clear();
+    },
     revokeRefresh(token) {
       refresh.delete(token);
     },

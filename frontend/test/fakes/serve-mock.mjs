@@ -7,9 +7,12 @@
 //
 // DIR receives ca.pem, server.pem and server.key (a certificate for 127.0.0.1).
 // FILE receives {"url", "control", "account", "tlsDir"} once both ports listen.
-// Control: GET /log[?route=R] (the requests), POST /expire-access (every
-// access token now expired), POST /fail {"route", "fault", "times"},
-// POST /clear-faults. SIGTERM or SIGINT stops the server.
+// Control: GET /log[?route=R] (the requests), GET /held (routes of held
+// requests), POST /expire-access (every access token now expired),
+// POST /end-sessions (that, and every refresh token refused),
+// POST /fail {"route", "fault", "times"} (e.g. {"hold": true}),
+// POST /release-held {"route"}, POST /clear-faults. SIGTERM or SIGINT stops
+// the server.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync, renameSync } from "node:fs";
 import { createServer as createHttpServer } from "node:http";
@@ -65,7 +68,12 @@ function controlServer(mock) {
       if (req.method === "GET" && url.pathname === "/log") {
         const route = url.searchParams.get("route");
         answer = route ? mock.requests(route) : mock.log;
-      } else if (req.method === "POST" && url.pathname === "/expire-access") mock.expireAllAccess();
+      } else if (req.method === "GET" && url.pathname === "/held") answer = mock.held();
+      else if (req.method === "POST" && url.pathname === "/expire-access") mock.expireAllAccess();
+      else if (req.method === "POST" && url.pathname === "/end-sessions") {
+        mock.expireAllAccess();
+        mock.revokeAllRefresh();
+      } else if (req.method === "POST" && url.pathname === "/release-held") mock.releaseHeld(body.route);
       else if (req.method === "POST" && url.pathname === "/fail") mock.fail(body.route, body.fault, body.times ?? 1);
       else if (req.method === "POST" && url.pathname === "/clear-faults") mock.clearFaults();
       else {
