@@ -262,7 +262,15 @@ class Journey:
         return self.script("return document.body.innerText")
 
     def screenshot(self, name):
-        png = base64.b64decode(self.request("GET", "/screenshot"))
+        """Saves the window's view as an artefact; a view not painted yet is retried."""
+        for attempt in range(5):
+            try:
+                png = base64.b64decode(self.request("GET", "/screenshot"))
+                break
+            except WebDriverError:
+                if attempt == 4:
+                    raise
+                time.sleep(0.5)
         path = os.path.join(ARTIFACTS, f"{self.name}-{name}.png")
         with open(path, "wb") as f:
             f.write(png)
