@@ -6,7 +6,8 @@
 //   node serve-mock.mjs --tls-dir DIR --ready-file FILE [--port N]
 //
 // DIR receives ca.pem, server.pem and server.key (a certificate for 127.0.0.1).
-// FILE receives {"url", "control", "account", "tlsDir"} once both ports listen.
+// FILE receives {"url", "control", "account", "tlsDir"} once both ports listen,
+// and FILE.requests.json every request seen when the server stops.
 // Control: GET /log[?route=R] (the requests), GET /held (routes of held
 // requests), POST /expire-access (every access token now expired),
 // POST /end-sessions (that, and every refresh token refused),
@@ -106,6 +107,8 @@ async function main() {
   writeFileSync(values["ready-file"] + ".tmp", JSON.stringify(ready) + "\n");
   renameSync(values["ready-file"] + ".tmp", values["ready-file"]);
   const stop = () => {
+    // What the server saw, for a failed test's post-mortem.
+    writeFileSync(values["ready-file"] + ".requests.json", JSON.stringify(mock.log, null, 1));
     api.closeAllConnections?.();
     control.closeAllConnections?.();
     process.exit(0);
