@@ -3,7 +3,9 @@
 test creates (never the real LAN): the whole program runs in the "host"
 namespace, whose eth0 (10.77.0.1/24) links to a TV namespace holding two
 simulated TVs; survey_scan finds them, the technician picks both, and the
-connect step lists them. Needs root."""
+connect step lists them. The X server stays in the root namespace (one
+started inside would take over the socket file of a display in use outside).
+Needs root."""
 import json
 import os
 import subprocess
@@ -39,7 +41,14 @@ def outside():
             time.sleep(0.05)
         if not os.path.exists(ready):
             sys.exit("the simulated TVs did not start")
-        r = subprocess.run(["ip", "netns", "exec", net.host, sys.executable, os.path.abspath(__file__), "--inside"])
+        import window
+        xvfb, number = window.start_xvfb()
+        try:
+            r = subprocess.run(["ip", "netns", "exec", net.host, sys.executable, os.path.abspath(__file__), "--inside"],
+                               env=dict(os.environ, TARSEL_JOURNEY_DISPLAY=f":{number}"))
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
         return r.returncode
     finally:
         net.close()

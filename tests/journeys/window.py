@@ -92,14 +92,12 @@ class Journey:
         return False
 
     def _display(self):
-        r, w = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r) as f:
-            number = f.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
+        given = os.environ.get("TARSEL_JOURNEY_DISPLAY")
+        if given:  # an X server the caller started (outside any network namespace)
+            self.demo.env["DISPLAY"] = given
+            self.demo.env.pop("WAYLAND_DISPLAY", None)
+            return
+        self.xvfb, number = start_xvfb()
         self.demo.env["DISPLAY"] = f":{number}"
         self.demo.env.pop("WAYLAND_DISPLAY", None)
 
@@ -293,6 +291,21 @@ class Journey:
     def wait_signed_in(self, timeout=60):
         self.wait(lambda: any(self.visible(e) for e in self.find_all(self.button_xpath(self.t["common"]["logout"]))),
                   "the signed-in header", timeout)
+
+
+def start_xvfb():
+    """A private X server on a free display; answers (process, display number).
+    Start it in the root network namespace: an X server started inside another
+    one takes over the socket file of a display already in use outside."""
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    with os.fdopen(r) as f:
+        number = f.readline().strip()
+    if not number:
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, number
 
 
 def _alive(pid):
