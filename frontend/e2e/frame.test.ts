@@ -192,6 +192,9 @@ describe("expiry", () => {
     release();
     await s.page.getByRole("heading", { name: id.steps.login }).waitFor();
     await s.page.getByText(id.session.expired).waitFor();
+    // The batch's outcome was recorded, and the history outlives the sign-in.
+    const history = await s.page.evaluate(() => JSON.parse(localStorage.getItem("tarsel.history.v1") ?? "[]"));
+    expect(history.map((e: { serial: string; action: string }) => [e.serial, e.action])).toEqual([["192.168.1.7:5555", "launcher_on"]]);
   });
 });
 
