@@ -179,7 +179,7 @@ describe("install tab, one TV", () => {
     await items.first().getByText(id.ws.history.actions.uninstall, { exact: true }).waitFor();
   });
 
-  it("shows a warning outcome as success, a thrown install as failed, and retries a failed release request once asked", async () => {
+  it("shows a warning outcome as success, a thrown install as failed, and retries a failed rooms or release request only when asked", async () => {
     const s = await wb.open();
     listTvs(s, [tv(7, "Lobby TV")]);
     s.backend.state.apps[tv(7).serial] = { installed: { versionName: "1.6.0", versionCode: 10600 }, isOurs: false, recorded: "com.vendor.home/.Main", deviceOwner: false };
@@ -187,14 +187,22 @@ describe("install tab, one TV", () => {
     s.backend.script("app_install", () => {
       throw "APK is not a verified cache entry";
     });
+    bed.mock.fail("rooms", { status: 500 });
     bed.mock.fail("release", { status: 503 });
     await s.page.goto(bed.pageUrl);
     await openTab(s.page, "install");
     await s.page.getByText(id.ws.launcherRecorded.replace("{name}", "com.vendor.home")).waitFor();
     await s.page.getByRole("combobox", { name: id.ws.apk.property }).selectOption({ label: "Hotel Melati" });
+    // Rooms first, then the release: each failure waits for Retry, which repeats that request.
+    await s.page.getByText(id.ws.apk.loadFailed).waitFor();
+    await s.page.waitForTimeout(300);
+    expect([bed.mock.requests("rooms").length, bed.mock.requests("release").length]).toEqual([1, 0]);
+    await button(s.page, id.common.retry).click();
+    await expect.poll(() => bed.mock.requests("release").length).toBe(1);
     await s.page.getByText(id.ws.apk.loadFailed).waitFor();
     await s.page.waitForTimeout(300);
     expect(bed.mock.requests("release")).toHaveLength(1);
+    expect(bed.mock.requests("rooms")).toHaveLength(2);
     await button(s.page, id.common.retry).click();
     await button(s.page, id.ws.apk.download).click();
     await s.page.getByText(id.ws.relText.tv_newer).waitFor();
