@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -279,6 +280,64 @@ TEST_F(Commands, BatchBoundsTheTvsAndAnswersInJobOrder) {
         if (order.empty() || order.back() != call.serial) order.push_back(call.serial);
       EXPECT_EQ(order, (std::vector<std::string>{"TV0", "TV1", "TV2"}));
     }
+  }
+}
+
+// A TV waiting for its turn holds no thread: 2,000 TVs at concurrency 8
+// keep the pool at a handful of threads, and a command issued meanwhile is
+// answered while the batch still runs.
+TEST_F(Commands, ALargeBatchLeavesThePoolToOtherCommands) {
+  constexpr int kTvs = 2000;
+  auto t = std::make_shared<ScriptedAdbBackend>();
+  Json jobs = Json::array();
+  for (int i = 0; i < kTvs; ++i) {
+    testing::script_clean_tv(*t, "TV" + std::to_string(i));
+    jobs.push_back(job("TV" + std::to_string(i), apk));
+  }
+  t->on_props("IDLE", DeviceProps{"HW-IDLE", "Bravia 4K", "Sony", "11", 30});
+  std::atomic<int> tv_calls{0};
+  t->on_every_call([&](const ScriptedAdbBackend::Call& c) {
+    if (c.serial == "IDLE") return;
+    ++tv_calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // each adb run takes a while
+  });
+  app.state.store_adb(t);
+
+  const std::size_t threads_before = runtime().thread_count();
+  std::atomic<bool> batch_done{false};
+  std::atomic<std::size_t> most_threads{threads_before};
+  Answer result;
+  std::thread runner([&] {
+    result = batch(jobs, 8);
+    batch_done = true;
+  });
+  std::thread sampler([&] {
+    while (!batch_done) {
+      most_threads = std::max(most_threads.load(), runtime().thread_count());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  while (tv_calls < 500 && !batch_done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Answer props = app.call("device_props", {{"serial", "IDLE"}});
+  const bool answered_during_the_batch = !batch_done;
+  runner.join();
+  sampler.join();
+
+  ASSERT_TRUE(props.ok) << props.value;
+  EXPECT_EQ(props.value["serial"], "HW-IDLE");
+  EXPECT_TRUE(answered_during_the_batch);
+  // The batch command, its eight TVs and the other command, on top of the
+  // idle threads earlier tests left (they are reused first). A TV's permit
+  // is free a moment before its thread is idle again, so the next TV may
+  // briefly start a thread of its own: at most twice the eight.
+  std::printf("pool threads: %zu before, at most %zu during the batch of %d TVs\n", threads_before,
+              most_threads.load(), kTvs);
+  EXPECT_LE(most_threads.load(), threads_before + 1 + 2 * 8 + 1);
+  ASSERT_TRUE(result.ok) << result.value;
+  ASSERT_EQ(result.value.size(), static_cast<std::size_t>(kTvs));
+  for (int i = 0; i < kTvs; i += 250) {
+    EXPECT_EQ(result.value[i]["serial"], "TV" + std::to_string(i));
+    EXPECT_TRUE(result.value[i]["ok"].get<bool>()) << result.value[i];
   }
 }
 
