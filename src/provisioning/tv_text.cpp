@@ -83,4 +83,16 @@ std::string replace_all(std::string_view text, std::string_view needle, std::str
   return out;
 }
 
+std::optional<std::string> join_detail_parts(const std::optional<std::string>& first,
+                                             const std::optional<std::string>& second) {
+  std::string joined;
+  for (const auto* part : {&first, &second}) {
+    if (!*part || (*part)->empty()) continue;
+    if (!joined.empty()) joined += " \xC2\xB7 ";
+    joined += **part;
+  }
+  if (joined.empty()) return std::nullopt;
+  return cut_chars(joined, 500);
+}
+
 }  // namespace tarsel::tvtext

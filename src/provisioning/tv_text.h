@@ -23,6 +23,12 @@ std::optional<std::string> trimmed_cut(std::string_view text, std::size_t max_ch
 inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 inline bool starts_with(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 
+// The two detail texts of a step that are present and not empty, first
+// before second, joined with " \u00B7 " and cut to 500 characters; none
+// when neither is left.
+std::optional<std::string> join_detail_parts(const std::optional<std::string>& first,
+                                             const std::optional<std::string>& second);
+
 // Some line, trimmed, equals "Success".
 bool has_success_line(std::string_view text);
 // The last line that is not empty after trimming, trimmed.

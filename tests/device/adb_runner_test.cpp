@@ -239,13 +239,31 @@ TEST(AdbExeFake, AServerThatDidNotStartIsNotAnEmptyList) {
 TEST(AdbExeFake, EmptySerialIsRefusedBeforeAnyRun) {
   FakeAdb fake;
   auto adb = make_adb_exe(fake.path());
-  const std::function<void()> ops[] = {
-      [&] { adb->adb_shell("", "true", 5s); },        [&] { adb->adb_shell_auto("", "true"); },
-      [&] { adb->adb_uninstall("", "p"); },           [&] { adb->adb_screencap(""); },
-      [&] { adb->adb_reboot(""); },                   [&] { adb->adb_install("", "/tmp/x.apk", true); },
-      [&] { adb->adb_getprop("", "ro.serialno"); },   [&] { adb->adb_device_props(""); },
-  };
-  for (const auto& op : ops) EXPECT_EQ(failure_of(op), AdbError::not_found(""));
+  // A NUL would reach adb cut there, so "S1\0-other" would act on S1.
+  for (const std::string serial : {std::string(), std::string("S1\0-other", 9), std::string("S1\n"),
+                                   std::string("\tS1"), std::string("S1\x7f")}) {
+    const std::function<void()> ops[] = {
+        [&] { adb->adb_shell(serial, "true", 5s); },       [&] { adb->adb_shell_auto(serial, "true"); },
+        [&] { adb->adb_uninstall(serial, "p"); },          [&] { adb->adb_screencap(serial); },
+        [&] { adb->adb_reboot(serial); },                  [&] { adb->adb_install(serial, "/tmp/x.apk", true); },
+        [&] { adb->adb_getprop(serial, "ro.serialno"); },  [&] { adb->adb_device_props(serial); },
+    };
+    for (const auto& op : ops) EXPECT_EQ(failure_of(op), AdbError::not_found(serial)) << serial;
+  }
+  EXPECT_TRUE(fake.calls().empty());
+}
+
+// The refusal reaches the front end with its whole text, the NUL included.
+TEST(AdbExeFake, ASerialWithANulIsRefusedInItsWholeText) {
+  FakeAdb fake;
+  testing::TestApp app;
+  app.state.store_adb(make_adb_exe(fake.path()));
+  const std::string serial("S1\0-other", 9);
+  for (const char* command : {"device_props", "device_precheck"})
+    EXPECT_EQ(app.call(command, {{"serial", serial}}).error_text(), "device " + serial + " not found") << command;
+  Answer outcome = app.call("device_open_settings", {{"serial", serial}});
+  EXPECT_EQ(outcome.value["status"], "fail");
+  EXPECT_EQ(outcome.value["detail"], "device " + serial + " not found");
   EXPECT_TRUE(fake.calls().empty());
 }
 
@@ -316,26 +334,32 @@ TEST(AdbExeFake, DevicePropsTrimsReplacesSerialAndStopsAtTheFirstFailure) {
 TEST(AdbExeFake, ConnectReadsTheListedEntry) {
   FakeAdb fake;
   auto adb = make_adb_exe(fake.path());
-  const std::string list = "List of devices attached\n10.0.0.5:5555\tdevice model:Big_TV\n10.0.0.6:5556 offline\n";
+  const std::string list =
+      "List of devices attached\n10.0.0.5:5555\tdevice model:Big_TV\n10.0.0.6:5556 offline\n[::1]:5555 device\n";
   struct Case {
     std::string host, connect_out;
     std::uint16_t port;
+    std::string target;
     DeviceEntry entry;
   };
   const Case cases[] = {
-      {"10.0.0.5", "connected to 10.0.0.5:5555\n", 5555, {"10.0.0.5:5555", "Big TV", DeviceTransport::tcp, DeviceState::device}},
-      {"10.0.0.6", "already connected to 10.0.0.6:5556\n", 5556, {"10.0.0.6:5556", {}, DeviceTransport::tcp, DeviceState::offline}},
+      {"10.0.0.5", "connected to 10.0.0.5:5555\n", 5555, "10.0.0.5:5555",
+       {"10.0.0.5:5555", "Big TV", DeviceTransport::tcp, DeviceState::device}},
+      {"10.0.0.6", "already connected to 10.0.0.6:5556\n", 5556, "10.0.0.6:5556",
+       {"10.0.0.6:5556", {}, DeviceTransport::tcp, DeviceState::offline}},
       // Listed under no serial: a new entry for the target.
-      {"10.0.0.7", "connected to 10.0.0.7:5555\n", 5555, {"10.0.0.7:5555", {}, DeviceTransport::tcp, DeviceState::unknown}},
+      {"10.0.0.7", "connected to 10.0.0.7:5555\n", 5555, "10.0.0.7:5555",
+       {"10.0.0.7:5555", {}, DeviceTransport::tcp, DeviceState::unknown}},
+      // An IPv6 literal in brackets, as adb reads and lists it.
+      {"::1", "connected to [::1]:5555\n", 5555, "[::1]:5555", {"[::1]:5555", {}, DeviceTransport::tcp, DeviceState::device}},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(fake.dir() / "calls.jsonl");
-    fake.scenario({{"by_args", {{"connect " + c.host + ":" + std::to_string(c.port), {{"stdout", c.connect_out}}},
-                                {"devices -l", {{"stdout", list}}}}}});
+    fake.scenario({{"by_args", {{"connect " + c.target, {{"stdout", c.connect_out}}}, {"devices -l", {{"stdout", list}}}}}});
     EXPECT_EQ(adb->adb_connect(c.host, c.port), c.entry) << c.connect_out;
     auto calls = fake.calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(argv_of(calls[0]), (std::vector<std::string>{"connect", c.host + ":" + std::to_string(c.port)}));
+    EXPECT_EQ(argv_of(calls[0]), (std::vector<std::string>{"connect", c.target}));
     EXPECT_EQ(argv_of(calls[1]), (std::vector<std::string>{"devices", "-l"}));
   }
   // A refusal is thrown without a list.

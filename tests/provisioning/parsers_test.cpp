@@ -55,6 +55,21 @@ TEST(TvText, LinesTrimCut) {
   EXPECT_FALSE(tvtext::has_success_line("Success: Device owner set"));
 }
 
+TEST(TvText, JoinDetailParts) {
+  using O = std::optional<std::string>;
+  const std::string dot = " \xC2\xB7 ";
+  EXPECT_EQ(tvtext::join_detail_parts(std::nullopt, ""), std::nullopt);
+  EXPECT_EQ(tvtext::join_detail_parts("", std::nullopt), std::nullopt);
+  EXPECT_EQ(tvtext::join_detail_parts("a", "b"), O("a" + dot + "b"));
+  EXPECT_EQ(tvtext::join_detail_parts("", "versionCode=120"), O("versionCode=120"));
+  EXPECT_EQ(tvtext::join_detail_parts("Success", std::nullopt), O("Success"));
+  std::string long_text;
+  for (int i = 0; i < 600; ++i) long_text += "\xC3\xA9";  // é: 600 characters, 1200 bytes
+  auto cut = tvtext::join_detail_parts(long_text, "x");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(*cut, long_text.substr(0, 1000));  // its first 500 characters
+}
+
 TEST(AccountListing, RealShellFilterKeepsNoAccountName) {
   for (auto name : {"account_android9_two_google.txt", "account_android12_two_users.txt", "account_android14_one.txt"}) {
     std::string filtered = filter_through_shell(name);

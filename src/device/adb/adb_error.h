@@ -89,6 +89,8 @@ class AdbFailure : public std::exception {
  public:
   explicit AdbFailure(AdbError err) : err_(std::move(err)), what_(adb_error_display(err_)) {}
   const AdbError& error() const noexcept { return err_; }
+  // The display text, whole (what() stops at a NUL a serial may carry).
+  const std::string& text() const noexcept { return what_; }
   const char* what() const noexcept override { return what_.c_str(); }
 
  private:

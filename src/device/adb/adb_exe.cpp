@@ -15,12 +15,22 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kAdbDeadline = 30s;
 
-std::string target_of(const std::string& host, std::uint16_t port) { return host + ":" + std::to_string(port); }
+// adb splits "host:port" at the last ":", so an IPv6 literal goes in
+// brackets ("[::1]:5555"), as adb itself lists such a device.
+std::string target_of(const std::string& host, std::uint16_t port) {
+  const bool ipv6 = host.find(':') != std::string::npos && !host.starts_with('[');
+  return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
 
 // A per-device operation with an empty serial would let adb pick any device
-// (or print "more than one device" as if it were output).
+// (or print "more than one device" as if it were output); one with a NUL
+// would reach adb cut there and act on another TV ("S1\0-other" is "S1").
+// No serial holds a control character.
 void require_serial(const std::string& serial) {
-  if (serial.empty()) throw_adb(AdbError::not_found(serial));
+  bool plain = !serial.empty();
+  for (unsigned char c : serial)
+    if (c < 0x20 || c == 0x7f) plain = false;
+  if (!plain) throw_adb(AdbError::not_found(serial));
 }
 
 class AdbExe final : public AdbBackend {

@@ -12,7 +12,7 @@ Json device_list(CommandContext& ctx) {
     try {
       listed = adb->adb_devices();
     } catch (const AdbFailure& f) {
-      throw CommandError(f.what());
+      throw CommandError(f.text());
     }
     Json out = Json::array();
     for (const auto& e : listed) out.push_back(serialize_device_entry(e));

@@ -21,7 +21,7 @@ Json run_tv_job(F fn) {
     try {
       return fn();
     } catch (const AdbFailure& f) {
-      throw CommandError(f.what());
+      throw CommandError(f.text());
     }
   });
 }

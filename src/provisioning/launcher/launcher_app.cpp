@@ -28,10 +28,11 @@ bool dotted_segments(std::string_view s, First first_ok, std::size_t* count) {
   return true;
 }
 
+// The install's own words and the version code read back, as one detail.
 std::string install_text(std::string_view out, std::optional<std::uint64_t> code) {
-  std::string text(tvtext::trim(out));
-  if (code) text += " \xC2\xB7 versionCode=" + std::to_string(*code);
-  return text;
+  std::optional<std::string> read_back;
+  if (code) read_back = "versionCode=" + std::to_string(*code);
+  return tvtext::join_detail_parts(std::string(tvtext::trim(out)), read_back).value_or("");
 }
 
 ActionOutcome with_detail(ActionOutcome o, std::string_view text) { return action_outcome_with_detail(std::move(o), text); }
