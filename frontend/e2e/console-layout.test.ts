@@ -35,7 +35,7 @@ const HISTORY = Array.from({ length: 6 }, (_, i) => ({
 /** Nothing sticks out sideways: neither the page nor the open dialog's box. */
 async function expectNoOverflow(page: Page): Promise<void> {
   const overflow = await page.evaluate(() => {
-    const boxes = [document.documentElement, ...document.querySelectorAll<HTMLElement>("dialog[open] .modal-box, [data-testid=devmode-guide]")];
+    const boxes = [document.documentElement, ...document.querySelectorAll<HTMLElement>('dialog[open] .modal-box, [role=dialog][aria-labelledby="devmode-title"]')];
     return boxes.map((box) => box.scrollWidth - box.clientWidth).filter((extra) => extra > 0);
   });
   expect(overflow).toEqual([]);

@@ -188,7 +188,7 @@ describe("expiry", () => {
     await expect.poll(() => bed.mock.requests("refresh").length).toBe(1);
     await expect.poll(() => s.backend.state.keychain).toBeNull();
     // The frame waits for the running operation.
-    expect(await s.page.getByTestId("device-console").count()).toBe(1);
+    expect(await s.page.getByRole("navigation", { name: id.ws.back }).count()).toBe(1);
     release();
     await s.page.getByRole("heading", { name: id.steps.login }).waitFor();
     await s.page.getByText(id.session.expired).waitFor();

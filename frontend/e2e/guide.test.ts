@@ -38,7 +38,7 @@ describe("developer-mode guide", () => {
     expect(await historyPlace(s.page)).toEqual({ length: start.length + 1, marked: true });
     expect(await focusedName(s.page)).toContain(id.devmode.back);
     expect(await s.page.evaluate(() => getComputedStyle(document.body).overflow)).toBe("hidden");
-    expect(await s.page.evaluate(() => document.querySelector('[data-testid="devmode-guide"]')!.scrollTop)).toBe(0);
+    expect(await s.page.evaluate(() => document.querySelector('[role=dialog][aria-labelledby="devmode-title"]')!.scrollTop)).toBe(0);
     expect(await s.page.locator("[id^=devmode-step-]").count()).toBe(6);
     expect(await s.page.locator("[id^=devmode-wireless-]").count()).toBe(6); // five cards and the section's title
     expect(await guide(s.page).getByRole("img").count()).toBe(11);

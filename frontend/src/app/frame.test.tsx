@@ -64,7 +64,8 @@ function harness(options: { stored?: "fresh" | "stale" | "none"; persistent?: bo
   return { server, store, session, tracker, services, view, calls };
 }
 
-const consoleShown = () => screen.findByTestId("device-console");
+// The console's tab bar, in either language.
+const consoleShown = () => screen.findByRole("navigation", { name: new RegExp(`^(${id.ws.back}|${en.ws.back})$`) });
 const signInShown = () => screen.findByRole("heading", { name: id.steps.login });
 
 async function signInThroughForm(server: MockServer, email = "tech@example.com", password = "hunter2-pass") {
@@ -147,7 +148,7 @@ describe("expiry", () => {
     await act(async () => {
       expect(await session.refresh()).toBe("expired");
     });
-    expect(screen.getByTestId("device-console")).toBeTruthy();
+    expect(screen.getByRole("navigation", { name: id.ws.back })).toBeTruthy();
     await act(async () => {
       finish();
       await op;

@@ -146,7 +146,7 @@ export function DeviceWorkspace(props: {
   const clearHistory = useMemo(() => () => void historyStore.clear(), []);
 
   return (
-    <div className="-m-4 flex flex-1 flex-col" data-testid="device-console">
+    <div className="-m-4 flex flex-1 flex-col">
       <div className="flex flex-1 flex-col gap-4 p-4">
         <h1 className="title">{t.ws.nav[ws.tab]}</h1>
         {ws.tab === "tv" && <TvTab {...context} />}

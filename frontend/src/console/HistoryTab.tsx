@@ -58,8 +58,8 @@ export function HistoryTab(props: { history: HistoryEntry[]; onClear: () => void
 
       {shown.length === 0 && <p className="text-ink-muted">{h.empty}</p>}
       <ul aria-label={t.ws.nav.history} className="flex flex-col gap-2">
-        {shown.map((entry) => (
-          <li key={entry.id} className="rounded-box border border-line p-3">
+        {shown.map((entry, index) => (
+          <li key={entry.id || `entry-${index}`} className="rounded-box border border-line p-3">
             <div className="flex flex-wrap items-center gap-2">
               <span className="font-bold">{h.actions[entry.action] ?? entry.action}</span>
               <span className={`badge ${RESULT_BADGE[entry.result] ?? "badge-neutral"}`}>{h.results[entry.result] ?? entry.result}</span>

@@ -45,7 +45,6 @@ export function DevModeGuide({ target, onClose }: { target?: GuideTarget; onClos
       aria-modal="true"
       aria-labelledby="devmode-title"
       className="fixed inset-0 z-50 overflow-y-auto overscroll-contain bg-paper"
-      data-testid="devmode-guide"
     >
       <div className="sticky top-0 z-10 flex items-center gap-2 bg-black px-2 py-2 text-paper">
         <button ref={back} type="button" className="btn btn-ghost btn-sm text-paper" onClick={onClose}>
