@@ -236,7 +236,10 @@ describe("accounts fall-back", () => {
     await panel.getByRole("button", { name: id.accounts.fallback.retry }).click();
     await panel.getByText(id.accounts.fallback.done).waitFor();
     expect(await card(s, "9").getByText(id.hints.other_owner).count()).toBe(0);
-    expect(eventOrder(s, "device_owner_retry")).toEqual(expect.arrayContaining(["device_owner_retry"]));
+    expect(eventOrder(s, "device_owner_retry").slice(-5)).toEqual([
+      "listen provision://step", "listen provision://progress", "device_owner_retry", "unlisten provision://step", "unlisten provision://progress",
+    ]);
+    expect(s.backend.calls.find((c) => c.cmd === "device_owner_retry")!.args).toEqual({ serial: TV1.serial });
     expect(s.backend.subscriptions.size).toBe(0);
     const reports = bed.mock.requests("report").filter((r) => r.path === firstReport.path);
     expect(reports).toHaveLength(2);
