@@ -1,16 +1,19 @@
 #include "core/app_config.h"
 
-#include <charconv>
 #include <stdexcept>
+
+#include "core/decimal.h"
 
 namespace tarsel {
 
 namespace {
 
+// Digits only, without a leading zero (no "+" either).
 bool parse_number(std::string_view s, std::uint64_t& out) {
-  if (s.empty() || (s.size() > 1 && s[0] == '0')) return false;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+  if (s.empty() || s[0] == '+' || (s.size() > 1 && s[0] == '0')) return false;
+  auto v = parse_u64(s);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 bool valid_identifiers(std::string_view s) {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "core/text_lines.h"
 #include "core/utf8_text.h"
-#include "discovery/text_lines.h"
 #include "platform/arp_table_text.h"
 
 namespace tarsel::discovery {

@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/text_lines.h"
 #include "core/utf8_text.h"
 #include "discovery/hints.h"
 #include "discovery/ssdp_replies.h"
-#include "discovery/text_lines.h"
 
 namespace tarsel::discovery {
 

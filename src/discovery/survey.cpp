@@ -1,10 +1,10 @@
 #include "discovery/survey.h"
 
 #include <algorithm>
-#include <charconv>
 #include <unordered_set>
 
 #include "core/blocking_pool.h"
+#include "core/decimal.h"
 #include "core/utf8_text.h"
 #include "discovery/hints.h"
 #include "discovery/mdns_browse.h"
@@ -25,20 +25,6 @@ Ipv4 from_u32(std::uint32_t v) {
           static_cast<std::uint8_t>(v)};
 }
 
-// "+"? digits, within 32 bits.
-std::optional<std::uint32_t> parse_prefix(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint32_t v = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    std::uint64_t next = std::uint64_t{v} * 10 + static_cast<unsigned>(ch - '0');
-    if (next > 0xFFFFFFFFull) return std::nullopt;
-    v = static_cast<std::uint32_t>(next);
-  }
-  return v;
-}
-
 struct Span {
   std::uint32_t first;
   std::uint32_t last;
@@ -49,7 +35,7 @@ Result<Span> element_span(std::string_view element) {
   const std::string invalid = "invalid range: " + std::string(element);
   if (auto slash = element.find('/'); slash != std::string_view::npos) {
     auto addr = parse_ipv4(utf8_trim(element.substr(0, slash)));
-    auto prefix = parse_prefix(utf8_trim(element.substr(slash + 1)));
+    auto prefix = parse_u32(utf8_trim(element.substr(slash + 1)));
     if (!addr || !prefix) return failure(invalid);
     if (*prefix < 22 || *prefix > 32) return failure("prefix too large: " + std::string(element));
     std::uint32_t mask = *prefix == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> *prefix);

@@ -1,44 +1,9 @@
 #include "provisioning/tv_text.h"
 
-#include <limits>
-
+#include "core/text_lines.h"
 #include "core/utf8_text.h"
 
 namespace tarsel::tvtext {
-namespace {
-
-template <typename T>
-std::optional<T> parse_unsigned(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  T v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    T d = static_cast<T>(c - '0');
-    if (v > (std::numeric_limits<T>::max() - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return v;
-}
-
-}  // namespace
-
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t nl = text.find('\n', start);
-    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    if (nl == std::string_view::npos) {
-      if (!line.empty()) out.push_back(line);
-      break;
-    }
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
-    start = nl + 1;
-  }
-  return out;
-}
 
 std::string_view trim(std::string_view s) { return utf8_trim(s); }
 
@@ -64,9 +29,6 @@ std::optional<std::string_view> last_nonempty_line(std::string_view text) {
   }
   return last;
 }
-
-std::optional<std::uint32_t> parse_u32(std::string_view text) { return parse_unsigned<std::uint32_t>(text); }
-std::optional<std::uint64_t> parse_u64(std::string_view text) { return parse_unsigned<std::uint64_t>(text); }
 
 std::string replace_all(std::string_view text, std::string_view needle, std::string_view with) {
   if (needle.empty()) return std::string(text);

@@ -1,18 +1,14 @@
 #pragma once
-// Small text primitives for reading what a TV prints: lines split at line
-// feeds (a carriage return ending a line dropped), Unicode white-space trim,
-// cuts counted in characters, and the number forms adb outputs use.
+// Small text primitives for reading what a TV prints: Unicode white-space
+// trim, cuts counted in characters, the success and last lines. Lines and
+// numbers are the core's (core/text_lines.h, core/decimal.h).
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tarsel::tvtext {
 
-// Lines of `text`, split at "\n"; a "\r" just before the split is dropped.
-std::vector<std::string_view> split_lines(std::string_view text);
 // Trims Unicode white space (the White_Space property) from both ends.
 std::string_view trim(std::string_view text);
 // The first `max_chars` characters (UTF-8 code points) of `text`.
@@ -33,10 +29,6 @@ std::optional<std::string> join_detail_parts(const std::optional<std::string>& f
 bool has_success_line(std::string_view text);
 // The last line that is not empty after trimming, trimmed.
 std::optional<std::string_view> last_nonempty_line(std::string_view text);
-
-// An unsigned decimal with an optional leading "+"; nothing else, no overflow.
-std::optional<std::uint32_t> parse_u32(std::string_view text);
-std::optional<std::uint64_t> parse_u64(std::string_view text);
 
 // Every occurrence of `needle` (when not empty) replaced by `with`.
 std::string replace_all(std::string_view text, std::string_view needle, std::string_view with);

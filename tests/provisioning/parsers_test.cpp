@@ -40,17 +40,12 @@ std::string filter_through_shell(const std::string& sample_file) {
   return out;
 }
 
-TEST(TvText, LinesTrimCut) {
-  EXPECT_EQ(tvtext::split_lines("a\r\nb\n\nc"), (std::vector<std::string_view>{"a", "b", "", "c"}));
+TEST(TvText, TrimCutSuccessLine) {
   EXPECT_EQ(tvtext::trim("\xC2\xA0 x y\t\xE3\x80\x80"), "x y");  // NBSP and ideographic space
   std::string s;
   for (int i = 0; i < 301; ++i) s += "\xC3\xA9";  // é
   EXPECT_EQ(tvtext::cut_chars(s, 300).size(), 600u);
   EXPECT_EQ(tvtext::trimmed_cut(" \n\t ", 10), std::nullopt);
-  EXPECT_EQ(tvtext::parse_u32("+29"), 29u);
-  EXPECT_EQ(tvtext::parse_u32("4294967296"), std::nullopt);
-  EXPECT_EQ(tvtext::parse_u32("+"), std::nullopt);
-  EXPECT_EQ(tvtext::parse_u32("-1"), std::nullopt);
   EXPECT_TRUE(tvtext::has_success_line("Performing Push Install\n  Success \r\n"));
   EXPECT_FALSE(tvtext::has_success_line("Success: Device owner set"));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text_lines.h"
 #include "core/utf8_text.h"
 
 namespace tarsel {
@@ -29,10 +30,8 @@ std::string_view strip_adb_status_lines(std::string_view s) {
 
 std::optional<AdbError> adb_server_failure(std::string_view stderr_text) {
   // Line by line: adb prints the server's start-up log in between.
-  for (std::string_view rest = stderr_text; !rest.empty();) {
-    auto nl = rest.find('\n');
-    std::string_view line = utf8_trim(rest.substr(0, nl));
-    rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+  for (std::string_view raw : split_lines(stderr_text)) {
+    std::string_view line = utf8_trim(raw);
     if (line.starts_with("* failed to start daemon") || line.starts_with("error: cannot connect to daemon") ||
         (line.starts_with("adb: ") && line.ends_with(": cannot connect to daemon")))
       return AdbError::not_available("the adb server did not start (cannot connect to daemon)");

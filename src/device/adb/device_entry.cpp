@@ -1,7 +1,7 @@
-#include <charconv>
-
-#include "device/adb/adb_backend.h"
+#include "core/decimal.h"
+#include "core/text_lines.h"
 #include "core/utf8_text.h"
+#include "device/adb/adb_backend.h"
 
 namespace tarsel {
 
@@ -42,33 +42,18 @@ Json serialize_device_entry(const DeviceEntry& entry) {
 
 namespace {
 
-// An optional "+", then one or more ASCII digits, at most `max`.
-bool parse_unsigned(std::string_view s, std::uint64_t max, std::uint64_t& out) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
-  std::uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<unsigned>(c - '0');
-    if (v > max) return false;
-  }
-  out = v;
-  return true;
-}
-
 DeviceTransport transport_of(std::string_view serial) {
   if (serial.find("._adb-tls-connect.") != std::string_view::npos) return DeviceTransport::tcp;
   auto colon = serial.rfind(':');
   if (colon == std::string_view::npos || colon == 0) return DeviceTransport::usb;
-  std::uint64_t port;
-  return parse_unsigned(serial.substr(colon + 1), 65535, port) ? DeviceTransport::tcp : DeviceTransport::usb;
+  auto port = parse_u32(serial.substr(colon + 1));
+  return port && *port <= 65535 ? DeviceTransport::tcp : DeviceTransport::usb;
 }
 
 }  // namespace
 
 std::uint32_t parse_sdk_level(std::string_view text) {
-  std::uint64_t v;
-  return parse_unsigned(text, 4294967295ULL, v) ? static_cast<std::uint32_t>(v) : 0;
+  return parse_u32(text).value_or(0);
 }
 
 std::optional<DeviceEntry> parse_device_line(std::string_view line) {
@@ -97,18 +82,9 @@ std::optional<DeviceEntry> parse_device_line(std::string_view line) {
 
 std::vector<DeviceEntry> parse_devices_output(std::string_view text) {
   std::vector<DeviceEntry> out;
-  bool first = true;
-  while (!text.empty()) {
-    auto nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-    if (first) {
-      first = false;
-      continue;
-    }
-    if (auto e = parse_device_line(line)) out.push_back(std::move(*e));
-  }
+  auto lines = split_lines(text);
+  for (std::size_t i = 1; i < lines.size(); ++i)  // the first is adb's heading
+    if (auto e = parse_device_line(lines[i])) out.push_back(std::move(*e));
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "provisioning/commands/command_support.h"
 
+#include "core/os_error.h"
+
 namespace tarsel {
 
 namespace fs = std::filesystem;
@@ -18,7 +20,7 @@ fs::path check_cached_apk_path(const fs::path& apk, const fs::path& cache_dir) {
   fs::path file = fs::canonical(apk, ec);
   if (ec) throw CommandError("apk missing");
   fs::path cache = fs::canonical(cache_dir, ec);
-  if (ec) throw CommandError(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+  if (ec) throw CommandError(os_error_text(ec.value()));
   auto f = file.begin();
   for (auto c = cache.begin(); c != cache.end(); ++c, ++f)
     if (f == file.end() || *f != *c) throw CommandError("apk outside the verified cache");

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include "core/decimal.h"
+#include "core/text_lines.h"
 #include "core/utf8_text.h"
 #include "provisioning/tv_text.h"
 
@@ -69,7 +71,7 @@ std::optional<std::string> serial_ip_literal(std::string_view serial) {
 }
 
 std::optional<std::string> parse_address_listing(std::string_view output) {
-  for (std::string_view line : tvtext::split_lines(output)) {
+  for (std::string_view line : split_lines(output)) {
     if (tvtext::contains(line, " lo ")) continue;
     auto fields = utf8_split_ws(line);
     std::size_t i = 0;
@@ -111,13 +113,13 @@ std::optional<std::string> read_device_mac(AdbBackend& adb, const std::string& s
 }
 
 std::optional<DataPartitionSize> parse_data_partition_size(std::string_view output) {
-  for (std::string_view raw : tvtext::split_lines(output)) {
+  for (std::string_view raw : split_lines(output)) {
     std::string_view line = trim_end(raw);
     if (line.size() < 5 || !line.ends_with("/data")) continue;
     auto fields = utf8_split_ws(line);
     if (fields.size() < 4) return std::nullopt;
-    auto total = tvtext::parse_u64(fields[1]);
-    auto avail = tvtext::parse_u64(fields[3]);
+    auto total = parse_u64(fields[1]);
+    auto avail = parse_u64(fields[3]);
     if (!total || !avail || *total > UINT64_MAX / 1024 || *avail > UINT64_MAX / 1024) return std::nullopt;
     return DataPartitionSize{*total * 1024, *avail * 1024};
   }

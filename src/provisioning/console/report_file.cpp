@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/command_error.h"
+#include "core/os_error.h"
 #include "platform/files.h"
 
 namespace tarsel {
@@ -35,7 +36,6 @@ std::string report_file_candidate(std::string_view file_name, unsigned n) {
   return std::string(stem) + "-" + std::to_string(n) + ".csv";
 }
 
-std::string os_error_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 void create_report_folder(const std::filesystem::path& dir) {
   std::error_code ec;

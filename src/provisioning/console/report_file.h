@@ -19,9 +19,6 @@ std::string report_file_name(std::string_view proposed);
 // "x-2.csv", "x-3.csv", ...
 std::string report_file_candidate(std::string_view file_name, unsigned n);
 
-// The I/O error's words: "<message> (os error N)".
-std::string os_error_text(int err);
-
 // Creates `dir` with its missing parents; throws CommandError with the I/O text.
 void create_report_folder(const std::filesystem::path& dir);
 // Writes `contents` into a temporary file in `dir`, flushes it to disk and

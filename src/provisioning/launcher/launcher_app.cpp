@@ -1,5 +1,7 @@
 #include "provisioning/launcher/launcher_app.h"
 
+#include "core/decimal.h"
+#include "core/text_lines.h"
 #include "provisioning/launcher/launcher_constants.h"
 #include "provisioning/launcher/launcher_records.h"
 #include "provisioning/tv_text.h"
@@ -72,7 +74,7 @@ std::string_view component_package(std::string_view component) { return componen
 
 std::optional<InstalledAppVersion> parse_installed_app_version(std::string_view listing) {
   const std::string marker = "Package [" + std::string(launcher::kPackage) + "]";
-  auto lines = tvtext::split_lines(listing);
+  auto lines = split_lines(listing);
   std::size_t i = 0;
   while (i < lines.size() && !tvtext::contains(lines[i], marker)) ++i;
   if (i == lines.size()) return std::nullopt;
@@ -86,7 +88,7 @@ std::optional<InstalledAppVersion> parse_installed_app_version(std::string_view 
       std::size_t b = rest.find_first_not_of(" \t");
       if (b != std::string_view::npos) {
         rest.remove_prefix(b);
-        code = tvtext::parse_u64(rest.substr(0, rest.find_first_of(" \t\r\n\v\f")));
+        code = parse_u64(rest.substr(0, rest.find_first_of(" \t\r\n\v\f")));
       }
     }
     if (!name && line.starts_with("versionName=")) {
@@ -124,7 +126,7 @@ std::string set_home_activity(AdbBackend& adb, const std::string& serial, std::s
   if (!is_valid_component(component)) throw_adb(AdbError::io("invalid component"));
   std::string out = adb.adb_shell_auto(serial, std::string(launcher::kSetHomePrefix) + std::string(component));
   if (tvtext::contains(out, "Success")) return out;
-  auto sdk = tvtext::parse_u32(adb.adb_getprop(serial, "ro.build.version.sdk"));
+  auto sdk = parse_u32(adb.adb_getprop(serial, "ro.build.version.sdk"));
   if (sdk && *sdk >= 29)
     return adb.adb_shell_auto(serial, std::string(launcher::kAddHomeRolePrefix) + std::string(component_package(component)));
   return out;

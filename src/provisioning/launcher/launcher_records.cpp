@@ -13,6 +13,7 @@
 
 #include "core/app_folders.h"
 #include "core/command_error.h"
+#include "core/os_error.h"
 #include "device/adb/adb_backend.h"
 #include "platform/files.h"
 
@@ -26,8 +27,7 @@ std::mutex& launcher_records_lock() {
   return mu;
 }
 
-std::string io_text(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
-[[noreturn]] void fail_io(int err) { throw LauncherRecordsError(io_text(err)); }
+[[noreturn]] void fail_io(int err) { throw LauncherRecordsError(os_error_text(err)); }
 
 std::uint64_t now_secs() {
   auto d = std::chrono::system_clock::now().time_since_epoch();
@@ -80,7 +80,7 @@ void make_parent(const fs::path& path) {
   if (!path.has_parent_path()) return;
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  if (ec) throw LauncherRecordsError(io_text(ec.value()));
+  if (ec) throw LauncherRecordsError(os_error_text(ec.value()));
 }
 
 fs::path sibling(const fs::path& records, std::string_view suffix) {

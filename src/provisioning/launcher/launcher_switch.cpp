@@ -1,5 +1,6 @@
 #include "provisioning/launcher/launcher_switch.h"
 
+#include "core/text_lines.h"
 #include "provisioning/launcher/launcher_app.h"
 #include "provisioning/launcher/launcher_constants.h"
 #include "provisioning/launcher/launcher_records.h"
@@ -57,7 +58,7 @@ bool home_activity_is(AdbBackend& adb, const std::string& serial, std::string_vi
 std::vector<std::string> list_home_activities(AdbBackend& adb, const std::string& serial) {
   std::vector<std::string> out;
   const std::string listing = adb.adb_shell_auto(serial, std::string(launcher::kQueryHome));
-  for (auto line : tvtext::split_lines(listing)) {
+  for (auto line : split_lines(listing)) {
     auto t = tvtext::trim(line);
     if (t.empty() || tvtext::contains(t, "=") || t.starts_with(".") || !is_valid_component(t)) continue;
     out.emplace_back(t);

@@ -3,6 +3,8 @@
 #include <optional>
 #include <set>
 
+#include "core/decimal.h"
+#include "core/text_lines.h"
 #include "provisioning/tv_text.h"
 
 namespace tarsel {
@@ -17,7 +19,7 @@ std::optional<std::uint32_t> header_user(std::string_view line, std::size_t at) 
   std::size_t i = at, end = at;
   while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
   if (end == i) return std::nullopt;
-  return tvtext::parse_u32(line.substr(i, end - i));
+  return parse_u32(line.substr(i, end - i));
 }
 
 }  // namespace
@@ -27,7 +29,7 @@ AccountsInfo parse_accounts(std::string_view listing) {
   std::uint32_t lines_counted = 0;
   std::optional<std::uint32_t> stated;
   std::set<std::string> types;
-  for (auto raw : tvtext::split_lines(listing)) {
+  for (auto raw : split_lines(listing)) {
     constexpr std::string_view kHeader = "UserInfo{";
     if (auto pos = raw.find(kHeader); pos != std::string_view::npos) {
       auto user = header_user(raw, pos + kHeader.size());
@@ -38,7 +40,7 @@ AccountsInfo parse_accounts(std::string_view listing) {
     auto line = tvtext::trim(raw);
     if (line.size() < 9) continue;
     if (line.starts_with("Accounts:")) {
-      if (!stated) stated = tvtext::parse_u32(tvtext::trim(line.substr(9)));
+      if (!stated) stated = parse_u32(tvtext::trim(line.substr(9)));
       continue;
     }
     if (line.starts_with("Account {")) {

@@ -1,7 +1,8 @@
 #include "provisioning/pipeline/precheck.h"
 
-#include "provisioning/pipeline/accounts.h"
+#include "core/text_lines.h"
 #include "provisioning/launcher/launcher_constants.h"
+#include "provisioning/pipeline/accounts.h"
 #include "provisioning/tv_text.h"
 
 namespace tarsel {
@@ -22,7 +23,7 @@ PrecheckReport build_precheck_report(std::string_view owners, std::string_view u
   auto info = parse_accounts(accounts);
   r.accounts = info.before;
   r.accountTypes = std::move(info.types);
-  for (auto line : tvtext::split_lines(package)) {
+  for (auto line : split_lines(package)) {
     auto t = tvtext::trim(line);
     if (t.starts_with("versionName=")) {
       r.appInstalledVersion = std::string(tvtext::trim(t.substr(12)));

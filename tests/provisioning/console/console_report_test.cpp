@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/os_error.h"
 #include "provisioning/console/report_file.h"
 #include "provisioning/test_names.h"
 

@@ -1,6 +1,6 @@
-#include "discovery/text_lines.h"
+#include "core/text_lines.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -16,4 +16,4 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel
