@@ -1,5 +1,6 @@
 #include "core/blocking_pool.h"
 #include "core/command_error.h"
+#include "platform/dir_tree.h"
 #include "selfupdate/commands/handlers.h"
 #include "selfupdate/self_update_dir.h"
 
