@@ -1,7 +1,5 @@
 #pragma once
 // Owns one open file descriptor and closes it when it goes.
-#include <unistd.h>
-
 #include <utility>
 
 namespace tarsel {
@@ -32,10 +30,7 @@ class UniqueFd {
     fd_ = fd;
   }
   // Closes now; the result of close(2) (0 when nothing was open).
-  int reset() {
-    if (fd_ < 0) return 0;
-    return ::close(std::exchange(fd_, -1));
-  }
+  int reset();
 
  private:
   int fd_ = -1;
