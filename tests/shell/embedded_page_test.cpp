@@ -1,5 +1,6 @@
 // The program's own front end in a real web view: the light theme holds
-// whatever the desktop prefers, and the font faces are fetched by subset.
+// whatever the desktop prefers, the call module comes with the page, and
+// the font faces are fetched by subset.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +64,20 @@ TEST(EmbeddedPage, LightThemeHoldsWhenTheDesktopPrefersDark) {
   // ...and the page stays light.
   EXPECT_EQ(h.run("return getComputedStyle(document.body).backgroundColor"), "rgb(255, 255, 255)");
   EXPECT_EQ(h.run("return getComputedStyle(document.body).color"), "rgb(0, 0, 0)");
+}
+
+TEST(EmbeddedPage, TheCallModuleIsFetchedWithTheMainScript) {
+  REQUIRE_FRONT_END();
+  WebHarness h(kSessionStubs, &shell::embedded_assets());
+  const auto& requests = WebHarness::requests();
+  auto core = [&] {
+    return std::find_if(requests.begin(), requests.end(),
+                        [](const std::string& p) { return p.starts_with("/assets/core-"); });
+  };
+  ASSERT_TRUE(h.wait_until([&] { return core() != requests.end(); })) << "the call module was never fetched";
+  // Together with the page, its main script and its style sheet, not after
+  // the main script ran and the first render asked for the font faces.
+  EXPECT_LT(core() - requests.begin(), 4) << ::testing::PrintToString(requests);
 }
 
 bool requested(const std::string& subset) {
