@@ -1,6 +1,6 @@
 // tarsel-invoke: drives the backend's commands without a window.
 //   tarsel-invoke [--window LABEL] COMMAND [JSON-ARGS] [COMMAND [JSON-ARGS]]...
-#include <unistd.h>
+#include <cstdlib>
 
 #include <cstdio>
 #include <iostream>
@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
   std::cout.flush();
   std::fflush(nullptr);
   // Pool threads may still be parked; leave without running destructors.
-  _exit(status);
+  std::_Exit(status);
 }
