@@ -1,16 +1,13 @@
 #include "device/downloads/sha256.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
 #include "device/downloads/apk_error.h"
+#include "platform/file_io.h"
 
 namespace tarsel {
 
@@ -89,22 +86,12 @@ std::string normalize_sha256(std::string_view text) {
 
 void sha256_file_matches(const std::filesystem::path& file, std::string_view expected) {
   const std::string want = normalize_sha256(expected);
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ApkFailure(ApkError::io(std::error_code(errno, std::generic_category())));
   Sha256 sha;
-  std::vector<unsigned char> buf(64 * 1024);
-  for (;;) {
-    ssize_t n = ::read(fd, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw ApkFailure(ApkError::io(std::error_code(err, std::generic_category())));
-    }
-    if (n == 0) break;
-    sha.update(buf.data(), static_cast<std::size_t>(n));
+  try {
+    read_file_chunks(file, [&](std::string_view piece) { sha.update(piece.data(), piece.size()); });
+  } catch (const std::system_error& e) {
+    throw ApkFailure(ApkError::io(e.code()));
   }
-  ::close(fd);
   if (sha.hex_final() != want) throw ApkFailure(ApkError::checksum_mismatch());
 }
 

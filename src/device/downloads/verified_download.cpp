@@ -1,7 +1,6 @@
 #include "device/downloads/verified_download.h"
 
 #include <curl/curl.h>
-#include <sys/socket.h>
 
 #include <cerrno>
 #include <mutex>
@@ -12,6 +11,7 @@
 #include "device/downloads/apk_error.h"
 #include "device/downloads/sha256.h"
 #include "platform/files.h"
+#include "platform/sockets.h"
 
 namespace tarsel {
 
@@ -88,8 +88,8 @@ std::size_t on_body(char* data, std::size_t, std::size_t n, void* user) {
 
 // Sockets are close-on-exec, like every descriptor of the process, so adb
 // children spawned meanwhile never hold a download's connection open.
-curl_socket_t open_socket_cloexec(void*, curlsocktype, struct curl_sockaddr* a) {
-  int fd = ::socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+curl_socket_t open_curl_socket(void*, curlsocktype, struct curl_sockaddr* a) {
+  int fd = open_socket_cloexec(a->family, a->socktype, a->protocol);
   return fd < 0 ? CURL_SOCKET_BAD : fd;
 }
 
@@ -123,7 +123,7 @@ Fetched fetch_into(const std::string& url, const std::filesystem::path& folder, 
   curl_easy_setopt(c.h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c.h, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(c.h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c.h, CURLOPT_OPENSOCKETFUNCTION, open_socket_cloexec);
+  curl_easy_setopt(c.h, CURLOPT_OPENSOCKETFUNCTION, open_curl_socket);
   curl_easy_setopt(c.h, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(c.h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c.h, CURLOPT_MAXREDIRS, 10L);

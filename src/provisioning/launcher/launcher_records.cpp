@@ -1,11 +1,7 @@
 #include "provisioning/launcher/launcher_records.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -15,6 +11,7 @@
 #include "core/command_error.h"
 #include "core/os_error.h"
 #include "device/adb/adb_backend.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
 
 namespace tarsel {
@@ -43,24 +40,13 @@ struct Loaded {
 
 Loaded read_file(const fs::path& path) {
   Loaded out;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    out.err = errno;
-    out.state = errno == ENOENT ? FileState::missing : FileState::unreadable;
-    return out;
-  }
   std::string bytes;
-  char buf[8192];
-  while (true) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      out.err = errno;
-      out.state = FileState::unreadable;
-      return out;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
+  try {
+    read_file_chunks(path, [&](std::string_view piece) { bytes.append(piece); });
+  } catch (const std::system_error& e) {
+    out.err = e.code().value();
+    out.state = out.err == ENOENT ? FileState::missing : FileState::unreadable;
+    return out;
   }
   if (auto parsed = parse_launcher_records(bytes)) {
     out.records = std::move(*parsed);
@@ -69,11 +55,6 @@ Loaded read_file(const fs::path& path) {
     out.state = FileState::corrupt;
   }
   return out;
-}
-
-void sync_folder(const fs::path& dir) {
-  UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());
 }
 
 void make_parent(const fs::path& path) {
@@ -115,8 +96,10 @@ class WriterLock {
 void move_aside(const fs::path& path) {
   std::string base = path.string() + ".corrupt-" + std::to_string(now_secs());
   std::string target = base;
-  for (int n = 1; ::access(target.c_str(), F_OK) == 0; ++n) target = base + "-" + std::to_string(n);
-  if (::rename(path.c_str(), target.c_str()) != 0) fail_io(errno);
+  std::error_code ec;
+  for (int n = 1; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+  fs::rename(path, target, ec);
+  if (ec) fail_io(ec.value());
 }
 
 // Load for a write: a corrupt file is moved aside, an unreadable one stops the write.
@@ -214,13 +197,15 @@ void save_launcher_records(const fs::path& path, const LauncherRecords& records)
   }
   try {
     write_all(tmp.fd.get(), bytes);
-    if (::fsync(tmp.fd.get()) != 0) fail_io(errno);
-    if (::rename(tmp.path.c_str(), path.c_str()) != 0) fail_io(errno);
+    sync_file(tmp.fd.get());
+    fs::rename(tmp.path, path);
   } catch (const std::system_error& e) {
-    ::unlink(tmp.path.c_str());
+    std::error_code ignored;
+    fs::remove(tmp.path, ignored);
     fail_io(e.code().value());
   } catch (...) {
-    ::unlink(tmp.path.c_str());
+    std::error_code ignored;
+    fs::remove(tmp.path, ignored);
     throw;
   }
   sync_folder(path.parent_path());
