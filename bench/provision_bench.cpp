@@ -4,9 +4,8 @@
 // `xargs -P`; the per-TV time inside a batch next to one TV alone; and one TV
 // alone against a simulated TV that keeps Nagle's algorithm on. Ours and
 // baseline alternate in one run. Prints table rows (bench_row.h); asserts
-// nothing about time.
-//
-//   provision_bench [--large]     --large adds a batch of 1,024 TVs at concurrency 8
+// nothing about time. (A batch of 1,024 simulated TVs is out of reach here:
+// Debian's adb 29 server falls over at about a thousand network devices.)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -116,9 +115,11 @@ struct Bench {
     const auto t0 = Clock::now();
     Answer a = app.call("provision_batch", Json{{"jobs", jobs}, {"concurrency", concurrency}});
     const double wall = secs_since(t0);
+    if (!a.ok) std::fprintf(stderr, "provision_batch failed: %s\n", a.value.dump().c_str());
     ok = ok && a.ok;
     if (a.ok) {
       for (const auto& r : a.value) {
+        if (!r["ok"].get<bool>()) std::fprintf(stderr, "a TV failed: %s\n", r.dump().substr(0, 600).c_str());
         ok = ok && r["ok"].get<bool>();
         if (per_tv) per_tv->push_back(tv_secs(r));
       }
@@ -146,15 +147,16 @@ struct Bench {
     const std::string command =
         "xargs -P " + std::to_string(concurrency) + " -n 1 sh < " + shell_quote(list.string());
     const auto t0 = Clock::now();
-    ok = ok && std::system(command.c_str()) == 0;
+    const int status = std::system(command.c_str());
+    if (status != 0) std::fprintf(stderr, "xargs failed (status %d)\n", status);
+    ok = ok && status == 0;
     return secs_since(t0);
   }
 };
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const bool large = argc > 1 && std::string(argv[1]) == "--large";
+int main() {
   testing::AdbServerEnv env;
   const int most = 64;
   Json tvs = Json::array();
@@ -215,24 +217,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (large) {
-    const int n = 1024;
-    Json big = Json::array();
-    std::vector<std::string> big_serials;
-    for (int i = 0; i < n; ++i) {
-      std::string addr = testing::unique_loopback_host() + ":5555";
-      big.push_back({{"address", addr}, {"model", tv_model()}});
-      big_serials.push_back(addr);
-    }
-    testing::SimFleet big_fleet(Json{{"tvs", big}});
-    for (const auto& sr : big_serials) env.adb({"connect", sr});
-    Bench lb{big_fleet, app, apk, app.dir.path() / "xargs", b.sequence, serials[0]};
-    const double ours = lb.ours(big_serials, 8);
-    const double base = lb.xargs(big_serials, 8);
-    b.ok = b.ok && lb.ok;
-    bench::print_row("provision_batch of 1024 TVs at concurrency 8 vs the same adb commands by xargs -P 8",
-                     bench::duration(ours), bench::duration(base), ours / base);
-  }
   if (!b.ok) std::fprintf(stderr, "provision_bench: a provisioning run failed\n");
   return b.ok ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 # here fails on a number, and the test command does not run them.
 #
 #   ./scripts/bench.sh            (as root: the scan benchmark makes network namespaces)
-#   BENCH_LARGE=1 ./scripts/bench.sh   adds a batch of 1,024 simulated TVs
 #
 # Each benchmark prints rows "| comparison | ours | baseline | ratio |"; its
 # other output goes to build/bench/bench.log.
@@ -49,11 +48,7 @@ echo "|---|---|---|---|"
 bench multicast build/bench/multicast_bench
 bench dispatch build/bench/dispatch_bench
 bench adb build/bench/adb_bench
-if [[ -n "${BENCH_LARGE:-}" ]]; then
-  bench provision build/bench/provision_bench --large
-else
-  bench provision build/bench/provision_bench
-fi
+bench provision build/bench/provision_bench
 bench download build/bench/download_bench
 bench lan_scan python3 bench/lan_scan_bench.py build/tarsel-invoke
 if [[ -f bench/window/window_bench.py ]]; then
