@@ -5,7 +5,15 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace tarsel {
+
+// The file opened for reading, closed on exec.
+UniqueFd open_for_reading(const std::filesystem::path& file);
+
+// Gives the file these permission bits (retrying an interrupted call).
+void set_file_mode(const std::filesystem::path& file, unsigned mode);
 
 // Hands the file's bytes to `chunk` in order, piece by piece (retrying
 // interrupted reads).

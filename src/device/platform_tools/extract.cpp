@@ -1,8 +1,5 @@
 #include "device/platform_tools/extract.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -12,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/files.h"
 
 namespace tarsel {
@@ -35,13 +33,6 @@ std::string zip_code_text(int code) {
   std::string text = zip_text(&ze);
   zip_error_fini(&ze);
   return text;
-}
-
-int chmod_retrying(const std::filesystem::path& p, mode_t mode) {
-  int rc;
-  do rc = ::chmod(p.c_str(), mode);
-  while (rc != 0 && errno == EINTR);
-  return rc;
 }
 
 // Copies one entry to folder / its last component, through a temporary file
@@ -94,7 +85,13 @@ std::optional<std::string> unpack_entry(zip_t* za, const std::string& name, cons
   }
   zip_fclose(zf);
   if (part.fd.reset() != 0 && !failure) failure = os_text(errno);
-  if (!failure && chmod_retrying(part.path, 0755) != 0) failure = os_text(errno);
+  if (!failure) {
+    try {
+      set_file_mode(part.path, 0755);
+    } catch (const std::system_error& e) {
+      failure = e.code().message();
+    }
+  }
   if (!failure) {
     std::error_code ec;
     std::filesystem::rename(part.path, target, ec);
@@ -112,16 +109,19 @@ std::optional<std::string> unpack_entry(zip_t* za, const std::string& name, cons
 ExtractResult extract_platform_tools_adb(const std::filesystem::path& archive, const std::filesystem::path& folder,
                                          const std::vector<std::string>& entries) {
   std::optional<std::string> error;
-  int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = os_text(errno);
-  } else {
+  UniqueFd fd;
+  try {
+    fd = open_for_reading(archive);
+  } catch (const std::system_error& e) {
+    error = e.code().message();
+  }
+  if (fd) {
     int code = 0;
-    zip_t* za = zip_fdopen(fd, 0, &code);  // owns fd on success
+    zip_t* za = zip_fdopen(fd.get(), 0, &code);  // owns the descriptor on success
     if (!za) {
-      ::close(fd);
       error = zip_code_text(code);
     } else {
+      fd.release();
       for (const auto& name : entries) {
         if (auto failure = unpack_entry(za, name, folder)) {
           error = *failure;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,7 +7,6 @@
 #include <vector>
 
 #include "platform/file_io.h"
-#include "platform/unique_fd.h"
 
 namespace tarsel {
 
@@ -16,9 +16,21 @@ namespace {
 
 }  // namespace
 
-void read_file_chunks(const std::filesystem::path& file, const std::function<void(std::string_view)>& chunk) {
+UniqueFd open_for_reading(const std::filesystem::path& file) {
   UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) throw_errno(errno);
+  return fd;
+}
+
+void set_file_mode(const std::filesystem::path& file, unsigned mode) {
+  int rc;
+  do rc = ::chmod(file.c_str(), static_cast<mode_t>(mode));
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) throw_errno(errno);
+}
+
+void read_file_chunks(const std::filesystem::path& file, const std::function<void(std::string_view)>& chunk) {
+  UniqueFd fd = open_for_reading(file);
   std::vector<char> buf(64 * 1024);
   for (;;) {
     ssize_t n = ::read(fd.get(), buf.data(), buf.size());
