@@ -51,6 +51,7 @@ bench adb build/bench/adb_bench
 bench provision build/bench/provision_bench
 bench download build/bench/download_bench
 bench lan_scan python3 bench/lan_scan_bench.py build/tarsel-invoke
+bench journeys python3 bench/journey_bench.py build
 if [[ -f bench/window/window_bench.py ]]; then
   bench window python3 bench/window/window_bench.py build
 fi
