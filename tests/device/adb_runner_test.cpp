@@ -240,7 +240,7 @@ TEST(AdbExeFake, EmptySerialIsRefusedBeforeAnyRun) {
   FakeAdb fake;
   auto adb = make_adb_exe(fake.path());
   // A NUL would reach adb cut there, so "S1\0-other" would act on S1.
-  for (const std::string serial : {std::string(), std::string("S1\0-other", 9), std::string("S1\n"),
+  for (const std::string& serial : {std::string(), std::string("S1\0-other", 9), std::string("S1\n"),
                                    std::string("\tS1"), std::string("S1\x7f")}) {
     const std::function<void()> ops[] = {
         [&] { adb->adb_shell(serial, "true", 5s); },       [&] { adb->adb_shell_auto(serial, "true"); },
