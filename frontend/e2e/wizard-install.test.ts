@@ -104,6 +104,7 @@ describe("install", () => {
     const s = await wb.open();
     await s.page.clock.install({ time: Date.now() });
     await walkToInstall(s, bed.pageUrl, [TV1], ["r-101"]);
+    let nextCommand!: () => void;
     let release!: () => void;
     s.backend.script("provision_batch", async (args, ctx) => {
       await ctx.emit("provision://progress", { serial: TV1.serial, step: "props", command: "getprop" });
@@ -111,6 +112,8 @@ describe("install", () => {
       await ctx.emit("provision://progress", { serial: TV1.serial, step: "precheck", command: "dumpsys account" });
       // Another TV's events belong to nobody here.
       await ctx.emit("provision://progress", { serial: "10.9.9.9:5555", step: "install", command: "install" });
+      await new Promise<void>((ok) => (nextCommand = ok));
+      await ctx.emit("provision://progress", { serial: TV1.serial, step: "precheck", command: "pm list users" });
       await new Promise<void>((ok) => (release = ok));
       return [await ctx.runPipeline(args.jobs[0].serial)];
     });
@@ -119,6 +122,12 @@ describe("install", () => {
     await expect.poll(() => live.textContent()).toBe(`${id.stepNames.precheck} · ${id.accounts.live["dumpsys account"]} · dumpsys account · 0 ${id.install.seconds}`);
     await s.page.clock.runFor(3_000);
     await expect.poll(() => live.textContent()).toMatch(new RegExp(`· 3 ${id.install.seconds}$`));
+    // A command arriving between two ticks counts its own seconds from its arrival.
+    await s.page.clock.pauseAt((await s.page.evaluate(() => Date.now())) + 500);
+    nextCommand();
+    await expect.poll(() => live.textContent()).toBe(`${id.stepNames.precheck} · pm list users · 0 ${id.install.seconds}`);
+    await s.page.clock.runFor(1_000);
+    await expect.poll(() => live.textContent()).toBe(`${id.stepNames.precheck} · pm list users · 1 ${id.install.seconds}`);
     release();
     await s.page.getByText(id.install.running).waitFor({ state: "detached" });
     expect(await card(s, "101").getByRole("status").count()).toBe(0);

@@ -1,4 +1,4 @@
-import { memo, useEffect, useRef, useState } from "react";
+import { memo, useRef, useState } from "react";
 import { wizardDiagnostics } from "../diag/context";
 import { CopyDiagnosticsButton } from "../diag/CopyDiagnosticsButton";
 import { useLanguage } from "../i18n/language";
@@ -31,16 +31,7 @@ export function InstallStep({ wizard, dispatch, bridge, client }: StepProps) {
   const [rerunning, setRerunning] = useState<ReadonlySet<string>>(new Set());
   const [retriedOk, setRetriedOk] = useState<ReadonlySet<string>>(new Set());
   const [batchError, setBatchError] = useState<string | null>(null);
-  const [now, setNow] = useState(() => Date.now());
   const started = useRef(false);
-
-  const anyLive = Object.keys(live).length > 0;
-  useEffect(() => {
-    if (!anyLive) return;
-    setNow(Date.now());
-    const timer = window.setInterval(() => setNow(Date.now()), 1000);
-    return () => window.clearInterval(timer);
-  }, [anyLive]);
 
   const setLiveEntry = (serial: string, entry: LiveEntry | null) => {
     setLive((current) => {
@@ -52,7 +43,6 @@ export function InstallStep({ wizard, dispatch, bridge, client }: StepProps) {
       }
       return { ...current, [serial]: entry };
     });
-    if (entry) setNow(entry.since);
   };
 
   const start = async () => {
@@ -124,7 +114,6 @@ export function InstallStep({ wizard, dispatch, bridge, client }: StepProps) {
             wizard={wizard}
             run={runs[serial]}
             live={live[serial] ?? null}
-            now={live[serial] ? now : 0}
             rerun={rerunning.has(serial)}
             retriedOk={retriedOk.has(serial)}
             panel={{
@@ -161,7 +150,6 @@ interface CardProps {
   wizard: WizardState;
   run: DeviceRun | undefined;
   live: LiveEntry | null;
-  now: number;
   rerun: boolean;
   retriedOk: boolean;
   panel: {
@@ -175,7 +163,7 @@ interface CardProps {
 }
 
 const DeviceCard = memo(
-  function DeviceCard({ serial, device, wizard, run, live, now, rerun, retriedOk, panel }: CardProps) {
+  function DeviceCard({ serial, device, wizard, run, live, rerun, retriedOk, panel }: CardProps) {
     const { t } = useLanguage();
     const roomNumber = run ? run.roomNumber : wizard.rooms.find((r) => r.id === wizard.assignments[serial])?.number ?? "";
     const running = (run !== undefined && !run.done) || rerun;
@@ -186,7 +174,7 @@ const DeviceCard = memo(
             <span className="text-lg font-bold">{roomNumber}</span>
             <span className="min-w-0 break-all">{run?.props?.model || device?.model || serial}</span>
           </h2>
-          <StepList records={run?.steps ?? []} running={running} live={live} rerun={rerun} now={now} />
+          <StepList records={run?.steps ?? []} running={running} live={live} rerun={rerun} />
           {run && (showsFallback(run, retriedOk) || rerun) && (
             <AccountsFallbackPanel serial={serial} run={run} appVersion={wizard.release ? appVersionOf(wizard.release) : null} {...panel} />
           )}
@@ -205,7 +193,7 @@ const DeviceCard = memo(
     );
   },
   (a, b) =>
-    a.run === b.run && a.live === b.live && a.now === b.now && a.rerun === b.rerun && a.retriedOk === b.retriedOk &&
+    a.run === b.run && a.live === b.live && a.rerun === b.rerun && a.retriedOk === b.retriedOk &&
     a.device === b.device && a.wizard.release === b.wizard.release && a.wizard.rooms === b.wizard.rooms &&
     a.wizard.assignments === b.wizard.assignments,
 );

@@ -1,5 +1,5 @@
 import { AlertTriangle, CheckCircle2, Circle, MinusCircle, XCircle } from "lucide-react";
-import { Fragment } from "react";
+import { Fragment, useEffect, useState } from "react";
 import type { StepRecord } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders, hintCode, liveCommandText, type TextDictionary } from "../i18n/texts";
@@ -40,13 +40,18 @@ export function StepHint({ record, stepName, t }: { record: StepRecord; stepName
   return <p className={`text-sm ${tone}`}>{t.hints[code]}</p>;
 }
 
-export function StepList(props: {
-  records: readonly StepRecord[];
-  running: boolean;
-  live: LiveEntry | null;
-  rerun: boolean;
-  now: number;
-}) {
+/** Whole seconds since a live entry arrived, counted from its arrival and refreshed every second. */
+function LiveSeconds({ since }: { since: number }) {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    setNow(Date.now());
+    const timer = window.setInterval(() => setNow(Date.now()), 1000);
+    return () => window.clearInterval(timer);
+  }, [since]);
+  return <>{Math.max(0, Math.floor((now - since) / 1000))}</>;
+}
+
+export function StepList(props: { records: readonly StepRecord[]; running: boolean; live: LiveEntry | null; rerun: boolean }) {
   const { t } = useLanguage();
   const byId = new Map(props.records.map((record) => [record.id, record]));
   const live = props.running && props.live && (props.rerun || !byId.has(props.live.step)) ? props.live : null;
@@ -74,7 +79,7 @@ export function StepList(props: {
               <p role="status" className="pl-6 text-sm text-ink-muted break-words">
                 {name} ·{" "}
                 {text && <Fragment>{text} · </Fragment>}
-                <code>{live.command}</code> · {Math.max(0, Math.floor((props.now - live.since) / 1000))} {t.install.seconds}
+                <code>{live.command}</code> · <LiveSeconds since={live.since} /> {t.install.seconds}
               </p>
             )}
             {record && !isLive && (

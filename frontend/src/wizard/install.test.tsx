@@ -57,10 +57,10 @@ describe("TVs at once", () => {
 
 describe("StepList", () => {
   const en = dictionaries.en;
-  const show = (records: StepRecord[], options: { running?: boolean; live?: { step: string; command: string; since: number } | null; now?: number } = {}) =>
+  const show = (records: StepRecord[], options: { running?: boolean; live?: { step: string; command: string; since: number } | null } = {}) =>
     render(
       <LanguageProvider initial="en">
-        <StepList records={records} running={options.running ?? false} live={options.live ?? null} rerun={false} now={options.now ?? 0} />
+        <StepList records={records} running={options.running ?? false} live={options.live ?? null} rerun={false} />
       </LanguageProvider>,
     );
 
@@ -80,7 +80,7 @@ describe("StepList", () => {
   });
 
   it("shows the live command with its text and seconds", () => {
-    show([rec("props", "ok")], { running: true, live: { step: "precheck", command: "dumpsys account", since: 1000 }, now: 4_900 });
+    show([rec("props", "ok")], { running: true, live: { step: "precheck", command: "dumpsys account", since: Date.now() - 3_900 } });
     expect(screen.getByRole("status").textContent).toBe("Precheck · Checking the accounts on the TV · dumpsys account · 3 s");
   });
 });
