@@ -66,7 +66,7 @@ export function StepList(props: { records: readonly StepRecord[]; running: boole
         return (
           <li key={id} className="flex flex-col">
             <span className="flex items-center gap-2">
-              {record && !isLive ? (
+              {record ? (
                 <StatusIcon status={record.status} />
               ) : props.running && (!live || isLive) ? (
                 <Spinner />
@@ -82,7 +82,7 @@ export function StepList(props: { records: readonly StepRecord[]; running: boole
                 <code>{live.command}</code> · <LiveSeconds since={live.since} /> {t.install.seconds}
               </p>
             )}
-            {record && !isLive && (
+            {record && (
               <div className="pl-6">
                 <StepHint record={record} stepName={name} t={t} />
               </div>

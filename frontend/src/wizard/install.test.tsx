@@ -57,10 +57,10 @@ describe("TVs at once", () => {
 
 describe("StepList", () => {
   const en = dictionaries.en;
-  const show = (records: StepRecord[], options: { running?: boolean; live?: { step: string; command: string; since: number } | null } = {}) =>
+  const show = (records: StepRecord[], options: { running?: boolean; live?: { step: string; command: string; since: number } | null; rerun?: boolean } = {}) =>
     render(
       <LanguageProvider initial="en">
-        <StepList records={records} running={options.running ?? false} live={options.live ?? null} rerun={false} />
+        <StepList records={records} running={options.running ?? false} live={options.live ?? null} rerun={options.rerun ?? false} />
       </LanguageProvider>,
     );
 
@@ -82,5 +82,18 @@ describe("StepList", () => {
   it("shows the live command with its text and seconds", () => {
     show([rec("props", "ok")], { running: true, live: { step: "precheck", command: "dumpsys account", since: Date.now() - 3_900 } });
     expect(screen.getByRole("status").textContent).toBe("Precheck · Checking the accounts on the TV · dumpsys account · 3 s");
+  });
+
+  it("keeps a re-run step's earlier record, icon and hint, under its live line", () => {
+    const { container } = show([rec("device_owner", "fail", { code: "accounts_present" })], {
+      running: true,
+      rerun: true,
+      live: { step: "device_owner", command: "dpm set-device-owner", since: Date.now() },
+    });
+    expect(screen.getByRole("status").textContent).toBe("Device Owner · Setting Device Owner · dpm set-device-owner · 0 s");
+    expect(screen.getByText(en.hints.accounts_present)).toBeTruthy();
+    const ownerItem = screen.getByText(en.stepNames.device_owner, { selector: "span" }).closest("li")!;
+    expect(ownerItem.querySelector(".text-danger")).not.toBeNull();
+    expect(container.querySelectorAll(".loading").length).toBe(0);
   });
 });
