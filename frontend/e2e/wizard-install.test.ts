@@ -1,7 +1,7 @@
 // The install step in Chromium: registrations one after another, the batch with
 // live events, reports, failures, the accounts fall-back and session expiry.
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import type { ProvisionJob, StepRecord } from "../src/bridge/types";
+import type { ProvisionJob, ProvisionResult, StepRecord } from "../src/bridge/types";
 import { tvProps } from "../test/fakes/fake-backend.mjs";
 import { startBed, type Bed, type Session } from "./harness";
 import { button, heading, id, TV1, TV2, walkToInstall, WizardBed } from "./wizard-bed";
@@ -171,15 +171,25 @@ describe("install", () => {
     await s.page.getByText(id.apps.noDevices).waitFor();
   });
 
-  it("ends every TV failed when the batch fails as a whole, and reaches the report", async () => {
+  it.each<[string, (args: { jobs: ProvisionJob[] }) => unknown, string | null]>([
+    [
+      "fails as a whole",
+      () => {
+        throw "apk path is not inside the verified cache";
+      },
+      id.install.batchFailed.replace("{error}", "apk path is not inside the verified cache"),
+    ],
+    // A job that broke off answers no properties, no steps and not ok.
+    ["answers jobs that broke off", (args) => args.jobs.map((job) => ({ serial: job.serial, props: null, steps: [], ok: false })), null],
+  ])("ends every TV failed when the batch %s, and reaches the report", async (_name, answer, errorLine) => {
     const s = await wb.open();
     await walkToInstall(s, bed.pageUrl, [TV1, TV2], ["r-101", "r-9"]);
     bed.mock.log.length = 0;
-    s.backend.script("provision_batch", () => {
-      throw "apk path is not inside the verified cache";
-    });
+    s.backend.script("provision_batch", (args) => answer(args) as ProvisionResult[]);
     await button(s.page, id.install.start).click();
-    await s.page.getByText(id.install.batchFailed.replace("{error}", "apk path is not inside the verified cache")).waitFor();
+    await s.page.getByText(id.install.running).waitFor({ state: "detached" });
+    expect(await s.page.getByText(id.install.batchFailed.split("(")[0]).count()).toBe(errorLine === null ? 0 : 1);
+    if (errorLine) await s.page.getByText(errorLine).waitFor();
     expect(eventOrder(s, "provision_batch")).toEqual([
       "listen provision://step", "listen provision://progress", "provision_batch", "unlisten provision://step", "unlisten provision://progress",
     ]);

@@ -144,11 +144,12 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
       const result = bySerial.get(serial);
       const register = registerRecords.get(serial)!;
       let steps = result?.steps ?? [];
-      if (!result) {
-        // The batch never answered for this TV: it ends failed, and the server hears so.
-        const failed = batchFailureRecord(batchError ?? "");
+      if (!result || (!result.ok && !steps.some((step) => step.status === "fail"))) {
+        // The batch never answered for this TV, or its job broke off before any
+        // step: it ends failed, and the server hears so.
+        const failed = batchFailureRecord(result ? "" : batchError ?? "");
         dispatch({ type: "stepResult", serial, step: failed });
-        steps = [failed];
+        steps = [...steps, failed];
       }
       const records = [...steps, register];
       const registration = registrations.get(serial);
