@@ -91,8 +91,8 @@ SurveyRow classify_candidate(const SurveyCandidate& c, const ArpTable& arp) {
   row.android_version = c.android_version;
   row.os = os_hint(c);
   if (c.precheck) {
-    row.our_app_version = c.precheck->appInstalledVersion;
-    row.device_owner = c.precheck->alreadyOwner;
+    row.our_app_version = c.precheck->app_installed_version;
+    row.device_owner = c.precheck->already_owner;
   }
 
   auto set = [&](const char* status, std::optional<std::string> note = std::nullopt) {
@@ -106,10 +106,10 @@ SurveyRow classify_candidate(const SurveyCandidate& c, const ArpTable& arp) {
 
   if (c.precheck) {
     const auto& p = *c.precheck;
-    if (p.appInstalledVersion) set("installed");
-    else if (p.otherOwner) set("has_google_account", "other_device_owner");
+    if (p.app_installed_version) set("installed");
+    else if (p.other_owner) set("has_google_account", "other_device_owner");
     else if (p.accounts != 0) set("has_google_account", "google_account");
-    else if (p.extraUsers != 0) set("ready", "extra_users");
+    else if (p.extra_users != 0) set("ready", "extra_users");
     else set("ready");
   } else if (c.probe_outcome) {
     switch (*c.probe_outcome) {

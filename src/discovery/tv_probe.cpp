@@ -56,7 +56,7 @@ SurveyCandidate probe_tv_adb(const std::string& address, AdbBackend& adb, const 
     auto props = adb.adb_device_props(entry.serial);
     if (!props.model.empty()) c.model = props.model;
     if (!props.manufacturer.empty()) c.brand = props.manufacturer;
-    if (!props.androidVersion.empty()) c.android_version = props.androidVersion;
+    if (!props.android_version.empty()) c.android_version = props.android_version;
   } catch (const AdbFailure& f) {
     if (is_unauthorized(f)) {
       c.probe_outcome = DeviceState::unauthorized;

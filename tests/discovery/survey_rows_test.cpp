@@ -10,10 +10,10 @@ PrecheckReport report(std::uint32_t accounts = 0, std::uint32_t extra_users = 0,
                       std::optional<std::string> app = std::nullopt, bool owner = false) {
   PrecheckReport r;
   r.accounts = accounts;
-  r.extraUsers = extra_users;
-  r.otherOwner = std::move(other_owner);
-  r.appInstalledVersion = std::move(app);
-  r.alreadyOwner = owner;
+  r.extra_users = extra_users;
+  r.other_owner = std::move(other_owner);
+  r.app_installed_version = std::move(app);
+  r.already_owner = owner;
   return r;
 }
 

@@ -140,8 +140,8 @@ TEST(Precheck, ReportFromRealShapedOutputs) {
                                    fixture(c.package));
     EXPECT_EQ(serialize_precheck_report(r).dump(), c.want) << c.owners;
   }
-  EXPECT_EQ(build_precheck_report("", "no users here", "", "").extraUsers, 0u);
-  EXPECT_EQ(build_precheck_report("", "", "", "  versionName=\n  versionName=2.0\n").appInstalledVersion, "");
+  EXPECT_EQ(build_precheck_report("", "no users here", "", "").extra_users, 0u);
+  EXPECT_EQ(build_precheck_report("", "", "", "  versionName=\n  versionName=2.0\n").app_installed_version, "");
 }
 
 TEST(LauncherApp, InstalledVersionAndOwnerReaders) {

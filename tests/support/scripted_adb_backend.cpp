@@ -68,7 +68,7 @@ void ScriptedAdbBackend::on_props(const std::string& serial, const DeviceProps& 
   on_shell_for(serial, "getprop ro.serialno", p.serial + "\n");
   on_shell_for(serial, "getprop ro.product.model", p.model + "\n");
   on_shell_for(serial, "getprop ro.product.manufacturer", p.manufacturer + "\n");
-  on_shell_for(serial, "getprop ro.build.version.release", p.androidVersion + "\n");
+  on_shell_for(serial, "getprop ro.build.version.release", p.android_version + "\n");
   on_shell_for(serial, "getprop ro.build.version.sdk", std::to_string(p.sdk) + "\n");
 }
 void ScriptedAdbBackend::on_unscripted_shell(ShellFn fn) {

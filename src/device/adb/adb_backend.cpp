@@ -69,7 +69,7 @@ DeviceProps AdbBackend::adb_device_props(const std::string& serial) {
   if (p.serial.empty()) p.serial = serial;
   p.model = adb_getprop(serial, "ro.product.model");
   p.manufacturer = adb_getprop(serial, "ro.product.manufacturer");
-  p.androidVersion = adb_getprop(serial, "ro.build.version.release");
+  p.android_version = adb_getprop(serial, "ro.build.version.release");
   p.sdk = parse_sdk_level(adb_getprop(serial, "ro.build.version.sdk"));
   return p;
 }

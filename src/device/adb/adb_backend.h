@@ -48,7 +48,7 @@ struct DeviceProps {
   std::string serial;
   std::string model;
   std::string manufacturer;
-  std::string androidVersion;
+  std::string android_version;
   std::uint32_t sdk = 0;
 
   bool operator==(const DeviceProps&) const = default;

@@ -59,12 +59,12 @@ ProvisionJob decode_job(const Json& v) {
   }
   ProvisionJob job;
   job.serial = read_string(*field[0]);
-  job.roomId = read_string(*field[1]);
-  job.roomNumber = read_string(*field[2]);
-  job.apkPath = read_string(*field[3]);
-  job.activationCode = read_opt_string(field[4]);
-  job.installId = read_opt_string(field[5]);
-  job.apkVersionCode = read_opt_u64(field[6]);
+  job.room_id = read_string(*field[1]);
+  job.room_number = read_string(*field[2]);
+  job.apk_path = read_string(*field[3]);
+  job.activation_code = read_opt_string(field[4]);
+  job.install_id = read_opt_string(field[5]);
+  job.apk_version_code = read_opt_u64(field[6]);
   return job;
 }
 
@@ -89,7 +89,7 @@ Json provision_batch(CommandContext& ctx) {
   std::filesystem::path cache = require_folder(ctx.folders().cache_dir()) / "apk";
   // Every job is examined before any TV is touched; the pipeline installs
   // the canonical file that passed the check.
-  for (auto& job : jobs) job.apkPath = check_cached_apk_path(job.apkPath, cache).string();
+  for (auto& job : jobs) job.apk_path = check_cached_apk_path(job.apk_path, cache).string();
 
   AppHandle app = ctx.app();
   static const std::vector<StepId> kAllSteps = {StepId::props,  StepId::precheck, StepId::install, StepId::device_owner,

@@ -17,12 +17,12 @@ DeviceDetails read_device_details(AdbBackend& adb, const std::string& serial) {
   DeviceDetails d;
   d.manufacturer = props.manufacturer;
   d.model = props.model;
-  d.androidVersion = props.androidVersion;
+  d.android_version = props.android_version;
   d.sdk = props.sdk;
   try {
     if (auto size = parse_data_partition_size(adb.adb_shell_auto(serial, std::string(kDataPartitionRead)))) {
-      d.storageFreeBytes = size->free_bytes;
-      d.storageTotalBytes = size->total_bytes;
+      d.storage_free_bytes = size->free_bytes;
+      d.storage_total_bytes = size->total_bytes;
     }
   } catch (const AdbFailure&) {
   }
@@ -37,10 +37,10 @@ Json serialize_device_details(const DeviceDetails& d) {
   j["name"] = d.name;
   j["manufacturer"] = d.manufacturer;
   j["model"] = d.model;
-  j["androidVersion"] = d.androidVersion;
+  j["androidVersion"] = d.android_version;
   j["sdk"] = d.sdk;
-  j["storageFreeBytes"] = or_null(d.storageFreeBytes);
-  j["storageTotalBytes"] = or_null(d.storageTotalBytes);
+  j["storageFreeBytes"] = or_null(d.storage_free_bytes);
+  j["storageTotalBytes"] = or_null(d.storage_total_bytes);
   j["ip"] = or_null(d.ip);
   j["mac"] = or_null(d.mac);
   return j;

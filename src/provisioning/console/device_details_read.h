@@ -13,10 +13,10 @@ struct DeviceDetails {
   std::string name;
   std::string manufacturer;
   std::string model;
-  std::string androidVersion;
+  std::string android_version;
   std::uint32_t sdk = 0;
-  std::optional<std::uint64_t> storageFreeBytes;
-  std::optional<std::uint64_t> storageTotalBytes;
+  std::optional<std::uint64_t> storage_free_bytes;
+  std::optional<std::uint64_t> storage_total_bytes;
   std::optional<std::string> ip;
   std::optional<std::string> mac;
 };

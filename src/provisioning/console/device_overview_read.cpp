@@ -11,7 +11,7 @@ DeviceOverview read_device_overview(AdbBackend& adb, const std::string& serial,
   DeviceOverview o;
   o.serial = serial;
   o.model = props.model;
-  o.androidVersion = props.androidVersion;
+  o.android_version = props.android_version;
   o.sdk = props.sdk;
   o.name = read_device_name(adb, serial, props.model);
   o.ip = read_device_ip(adb, serial);
@@ -25,7 +25,7 @@ Json serialize_device_overview(const DeviceOverview& o) {
   j["serial"] = o.serial;
   j["name"] = o.name;
   j["model"] = o.model;
-  j["androidVersion"] = o.androidVersion;
+  j["androidVersion"] = o.android_version;
   j["sdk"] = o.sdk;
   j["ip"] = o.ip ? Json(*o.ip) : Json(nullptr);
   j["installed"] = o.installed ? serialize_installed_app_version(*o.installed) : Json(nullptr);

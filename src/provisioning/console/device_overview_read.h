@@ -16,7 +16,7 @@ struct DeviceOverview {
   std::string serial;
   std::string name;
   std::string model;
-  std::string androidVersion;
+  std::string android_version;
   std::uint32_t sdk = 0;
   std::optional<std::string> ip;
   std::optional<InstalledAppVersion> installed;

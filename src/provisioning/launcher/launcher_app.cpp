@@ -45,8 +45,8 @@ void command_report_noop(std::string_view) {}
 
 Json serialize_installed_app_version(const InstalledAppVersion& v) {
   Json j = Json::object();
-  j["versionName"] = v.versionName ? Json(*v.versionName) : Json(nullptr);
-  j["versionCode"] = v.versionCode;
+  j["versionName"] = v.version_name ? Json(*v.version_name) : Json(nullptr);
+  j["versionCode"] = v.version_code;
   return j;
 }
 
@@ -147,7 +147,7 @@ InstallStepResult install_launcher_apk(AdbBackend& adb, const std::string& seria
   std::optional<std::uint64_t> read_back;
   try {
     if (auto v = parse_installed_app_version(adb.adb_shell_auto(serial, std::string(launcher::kPackageListing))))
-      read_back = v->versionCode;
+      read_back = v->version_code;
   } catch (const AdbFailure&) {
   }
   bool matches = expected && read_back && *expected == *read_back;
@@ -176,7 +176,7 @@ ActionOutcome install_action(AdbBackend& adb, const std::string& serial, const s
                              std::uint64_t apk_version_code) {
   try {
     auto installed = parse_installed_app_version(adb.adb_shell_auto(serial, std::string(launcher::kPackageListing)));
-    bool downgrade = installed && installed->versionCode > apk_version_code;
+    bool downgrade = installed && installed->version_code > apk_version_code;
     auto step = install_launcher_apk(adb, serial, apk, downgrade, apk_version_code, command_report_noop);
     if (step.status == OutcomeStatus::ok) return action_outcome_ok(serial);
     return with_detail(action_outcome_fail(serial, step.code.value_or("install_failed")), step.text);

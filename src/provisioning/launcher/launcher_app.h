@@ -19,8 +19,8 @@ using CommandReporter = std::function<void(std::string_view)>;
 void command_report_noop(std::string_view label);
 
 struct InstalledAppVersion {
-  std::optional<std::string> versionName;
-  std::uint64_t versionCode = 0;
+  std::optional<std::string> version_name;
+  std::uint64_t version_code = 0;
 
   bool operator==(const InstalledAppVersion&) const = default;
 };

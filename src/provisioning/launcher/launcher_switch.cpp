@@ -26,9 +26,9 @@ ActionOutcome records_failure(const std::string& serial, const std::exception& e
 Json serialize_launcher_state(const LauncherState& s) {
   Json j = Json::object();
   j["current"] = s.current ? Json(*s.current) : Json(nullptr);
-  j["isOurs"] = s.isOurs;
+  j["isOurs"] = s.is_ours;
   j["recorded"] = s.recorded ? Json(*s.recorded) : Json(nullptr);
-  j["deviceOwner"] = s.deviceOwner;
+  j["deviceOwner"] = s.device_owner;
   return j;
 }
 
@@ -69,8 +69,8 @@ std::vector<std::string> list_home_activities(AdbBackend& adb, const std::string
 LauncherState read_launcher_state(AdbBackend& adb, const std::string& serial, const std::filesystem::path& records_path) {
   LauncherState s;
   s.current = parse_resolved_home_activity(adb.adb_shell_auto(serial, std::string(launcher::kResolveHome)));
-  s.isOurs = s.current && is_ours(*s.current);
-  s.deviceOwner = launcher_is_device_owner(adb, serial);
+  s.is_ours = s.current && is_ours(*s.current);
+  s.device_owner = launcher_is_device_owner(adb, serial);
   std::string key = launcher_record_key(adb, serial);
   if (auto rec = lookup_launcher_record(records_path, key)) s.recorded = rec->previous;
   return s;
@@ -83,7 +83,7 @@ ActionOutcome launcher_on_action(AdbBackend& adb, const std::string& serial, con
     std::string key = launcher_record_key(adb, serial);
     LauncherState state = read_launcher_state(adb, serial, records_path);
     std::optional<std::string> remember;
-    if (state.current && !state.isOurs)
+    if (state.current && !state.is_ours)
       remember = state.current;
     else if (!state.recorded)
       remember = first_other_home(adb, serial);
@@ -111,7 +111,7 @@ ActionOutcome launcher_off_action(AdbBackend& adb, const std::string& serial, co
   try {
     std::string key = launcher_record_key(adb, serial);
     LauncherState state = read_launcher_state(adb, serial, records_path);
-    if (state.deviceOwner) return action_outcome_fail(serial, "device_owner_pins_home");
+    if (state.device_owner) return action_outcome_fail(serial, "device_owner_pins_home");
     std::optional<std::string> target = state.recorded;
     if (!target) target = first_other_home(adb, serial);
     if (!target) return action_outcome_fail(serial, "no_previous_launcher");

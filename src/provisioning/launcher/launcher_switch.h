@@ -14,9 +14,9 @@ namespace tarsel {
 
 struct LauncherState {
   std::optional<std::string> current;
-  bool isOurs = false;
+  bool is_ours = false;
   std::optional<std::string> recorded;
-  bool deviceOwner = false;
+  bool device_owner = false;
 };
 // {"current","isOurs","recorded","deviceOwner"}
 Json serialize_launcher_state(const LauncherState& state);

@@ -13,7 +13,7 @@ std::optional<std::string> cut(std::string_view text) { return tvtext::trimmed_c
 
 std::string accounts_note(const PrecheckReport& r) {
   std::string joined;
-  for (const auto& t : r.accountTypes) joined += (joined.empty() ? "" : ",") + t;
+  for (const auto& t : r.account_types) joined += (joined.empty() ? "" : ",") + t;
   if (joined.empty()) joined = "-";
   return "accounts " + std::to_string(r.accounts) + " (" + joined +
          "): factory reset the TV and set it up as a basic TV (no Google sign-in)";
@@ -66,7 +66,7 @@ struct Run {
     report("getprop");
     DeviceProps p = adb_.adb_device_props(job_.serial);
     Completed c;
-    c.detail = p.manufacturer + " " + p.model + " \xC2\xB7 Android " + p.androidVersion;
+    c.detail = p.manufacturer + " " + p.model + " \xC2\xB7 Android " + p.android_version;
     props_ = std::move(p);
     return c;
   }
@@ -78,13 +78,13 @@ struct Run {
       if (r.accounts == 0) return std::nullopt;
       return accounts_note(r);
     };
-    if (r.alreadyOwner) {
+    if (r.already_owner) {
       c.detail = note();
-    } else if (r.otherOwner) {
+    } else if (r.other_owner) {
       c = {OutcomeStatus::warn, "other_owner", note(), std::nullopt};
     } else if (r.accounts != 0) {
       c = {OutcomeStatus::warn, "accounts_present", accounts_note(r), std::nullopt};
-    } else if (r.extraUsers != 0) {
+    } else if (r.extra_users != 0) {
       c = {OutcomeStatus::warn, "users_present", std::nullopt, std::nullopt};
     }
     report_ = std::move(r);
@@ -93,7 +93,7 @@ struct Run {
 
   Completed install() {
     try {
-      auto step = install_launcher_apk(adb_, job_.serial, job_.apkPath, false, job_.apkVersionCode,
+      auto step = install_launcher_apk(adb_, job_.serial, job_.apk_path, false, job_.apk_version_code,
                                        [this](std::string_view l) { report(l); });
       return {step.status, step.code, cut(step.text), std::nullopt};
     } catch (const AdbFailure&) {
@@ -104,7 +104,7 @@ struct Run {
   }
 
   Completed device_owner() {
-    if (report_ && report_->alreadyOwner) {
+    if (report_ && report_->already_owner) {
       last_command_.reset();
       return {OutcomeStatus::ok, std::nullopt, "already device owner", std::nullopt};
     }
@@ -134,10 +134,10 @@ struct Run {
 
   Completed launch() {
     shell("am force-stop", launcher::kForceStop);
-    std::string out = shell("am start", build_launch_command(job_.activationCode, job_.installId));
+    std::string out = shell("am start", build_launch_command(job_.activation_code, job_.install_id));
     Completed c;
-    if (job_.activationCode && !job_.activationCode->empty())
-      c.detail = cut(tvtext::replace_all(out, *job_.activationCode, "******"));
+    if (job_.activation_code && !job_.activation_code->empty())
+      c.detail = cut(tvtext::replace_all(out, *job_.activation_code, "******"));
     else
       c.detail = cut(out);
     if (tvtext::contains(out, "Error") || tvtext::contains(out, "Exception")) {

@@ -12,21 +12,21 @@ PrecheckReport build_precheck_report(std::string_view owners, std::string_view u
   PrecheckReport r;
   if (auto admin = parse_device_owner_admin(owners)) {
     if (admin->starts_with(std::string(launcher::kPackage) + "/"))
-      r.alreadyOwner = true;
+      r.already_owner = true;
     else
-      r.otherOwner = *admin;
+      r.other_owner = *admin;
   }
   std::uint32_t count = 0;
   for (std::size_t pos = users.find("UserInfo{"); pos != std::string_view::npos; pos = users.find("UserInfo{", pos + 9))
     ++count;
-  r.extraUsers = count == 0 ? 0 : count - 1;
+  r.extra_users = count == 0 ? 0 : count - 1;
   auto info = parse_accounts(accounts);
   r.accounts = info.before;
-  r.accountTypes = std::move(info.types);
+  r.account_types = std::move(info.types);
   for (auto line : split_lines(package)) {
     auto t = tvtext::trim(line);
     if (t.starts_with("versionName=")) {
-      r.appInstalledVersion = std::string(tvtext::trim(t.substr(12)));
+      r.app_installed_version = std::string(tvtext::trim(t.substr(12)));
       break;
     }
   }
@@ -47,13 +47,13 @@ PrecheckReport precheck_device(AdbBackend& adb, const std::string& serial, const
 
 Json serialize_precheck_report(const PrecheckReport& r) {
   Json j = Json::object();
-  j["alreadyOwner"] = r.alreadyOwner;
-  j["otherOwner"] = r.otherOwner ? Json(*r.otherOwner) : Json(nullptr);
+  j["alreadyOwner"] = r.already_owner;
+  j["otherOwner"] = r.other_owner ? Json(*r.other_owner) : Json(nullptr);
   j["accounts"] = r.accounts;
   j["accountTypes"] = Json::array();
-  for (const auto& t : r.accountTypes) j["accountTypes"].push_back(t);
-  j["extraUsers"] = r.extraUsers;
-  j["appInstalledVersion"] = r.appInstalledVersion ? Json(*r.appInstalledVersion) : Json(nullptr);
+  for (const auto& t : r.account_types) j["accountTypes"].push_back(t);
+  j["extraUsers"] = r.extra_users;
+  j["appInstalledVersion"] = r.app_installed_version ? Json(*r.app_installed_version) : Json(nullptr);
   return j;
 }
 

@@ -13,12 +13,12 @@
 namespace tarsel {
 
 struct PrecheckReport {
-  std::vector<std::string> accountTypes;
-  std::optional<std::string> otherOwner;
-  std::optional<std::string> appInstalledVersion;
+  std::vector<std::string> account_types;
+  std::optional<std::string> other_owner;
+  std::optional<std::string> app_installed_version;
   std::uint32_t accounts = 0;
-  std::uint32_t extraUsers = 0;
-  bool alreadyOwner = false;
+  std::uint32_t extra_users = 0;
+  bool already_owner = false;
 
   bool operator==(const PrecheckReport&) const = default;
 };

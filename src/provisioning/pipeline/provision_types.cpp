@@ -30,7 +30,7 @@ Json serialize_device_props(const DeviceProps& p) {
   j["serial"] = p.serial;
   j["model"] = p.model;
   j["manufacturer"] = p.manufacturer;
-  j["androidVersion"] = p.androidVersion;
+  j["androidVersion"] = p.android_version;
   j["sdk"] = p.sdk;
   return j;
 }

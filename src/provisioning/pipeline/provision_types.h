@@ -21,12 +21,12 @@ std::string_view serialize_step_id(StepId id);
 
 struct ProvisionJob {
   std::string serial;
-  std::string roomId;
-  std::string roomNumber;
-  std::string apkPath;
-  std::optional<std::string> activationCode;
-  std::optional<std::string> installId;
-  std::optional<std::uint64_t> apkVersionCode;
+  std::string room_id;
+  std::string room_number;
+  std::string apk_path;
+  std::optional<std::string> activation_code;
+  std::optional<std::string> install_id;
+  std::optional<std::uint64_t> apk_version_code;
 };
 
 struct StepRecord {

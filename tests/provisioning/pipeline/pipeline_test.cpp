@@ -312,8 +312,8 @@ TEST(Pipeline, ActivationCodeTravelsOnlyWellFormedAndIsNeverShown) {
   testing::script_clean_tv(tv, "TV1");
   tv.on_shell_prefix(s(L::kLaunch), s("Starting: Intent { (has extras) code=ABC234 }\nStatus: ok ABC234\n"));
   ProvisionJob job = job_for("TV1");
-  job.activationCode = "ABC234";
-  job.installId = "0f6c9e1a-7d2b-4c55";
+  job.activation_code = "ABC234";
+  job.install_id = "0f6c9e1a-7d2b-4c55";
   PipelineRun r = run(tv, job, {StepId::launch});
   EXPECT_EQ(tv.shell_commands("TV1").back(),
             s(L::kLaunch) + " --es iptv.activation_code ABC234 --es iptv.install_id 0f6c9e1a-7d2b-4c55");
@@ -322,7 +322,7 @@ TEST(Pipeline, ActivationCodeTravelsOnlyWellFormedAndIsNeverShown) {
   ScriptedAdbBackend tv2;
   testing::script_clean_tv(tv2, "TV1");
   tv2.on_shell_prefix(s(L::kLaunch), s("Error: echo ab;rm\n"));
-  job.activationCode = "ab;rm";
+  job.activation_code = "ab;rm";
   PipelineRun r2 = run(tv2, job, {StepId::launch});
   EXPECT_EQ(tv2.shell_commands("TV1").back(), s(L::kLaunch));
   EXPECT_EQ(r2.summary(), "launch:fail:launch_failed");
