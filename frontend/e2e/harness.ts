@@ -1,16 +1,15 @@
 // The browser-test bed: the built page served with the shell's content security
 // policy, the fake shell injected into it, and the mock provisioning server over HTTPS.
-import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync, mkdirSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, mkdirSync } from "node:fs";
 import { createServer as createHttpServer, type Server } from "node:http";
-import { createServer as createHttpsServer } from "node:https";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { delimiter, extname, join, resolve } from "node:path";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import { createFakeBackend, type FakeBackend } from "../test/fakes/fake-backend.mjs";
 import { createMockServer, type MockServer } from "../test/fakes/mock-server.mjs";
+import { makeTestCertificates, serveMockHttps } from "../test/fakes/serve-mock.mjs";
 
 export const FRONTEND = resolve(import.meta.dirname, "..");
 export const DIST = join(FRONTEND, "test-results", "e2e-dist");
@@ -60,33 +59,6 @@ function staticServer(dist: string) {
   });
 }
 
-/** A throw-away CA and a server certificate for 127.0.0.1, made with openssl. */
-function testCertificates(dir: string) {
-  const run = (...args: string[]) => execFileSync("openssl", args, { cwd: dir, stdio: "pipe" });
-  run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Tarsel test CA");
-  run("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1");
-  writeFileSync(join(dir, "ext.cnf"), "subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n");
-  run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf");
-  return { key: readFileSync(join(dir, "server.key")), cert: readFileSync(join(dir, "server.pem")), ca: readFileSync(join(dir, "ca.pem")) };
-}
-
-function httpsMock(mock: MockServer, tls: { key: Buffer; cert: Buffer }) {
-  return createHttpsServer(tls, (req, res) => {
-    const chunks: Buffer[] = [];
-    req.on("data", (chunk: Buffer) => chunks.push(chunk));
-    req.on("end", async () => {
-      const headers: Record<string, string> = {};
-      for (const [key, value] of Object.entries(req.headers)) if (typeof value === "string") headers[key] = value;
-      const reply = await mock.handle({ method: req.method ?? "GET", url: req.url ?? "/", headers, body: Buffer.concat(chunks).toString("utf8") });
-      if (reply.drop) {
-        req.socket.destroy();
-        return;
-      }
-      res.writeHead(reply.status, reply.headers).end(reply.status === 204 ? undefined : reply.body);
-    });
-  });
-}
-
 function findChromium(): string {
   for (const dir of (process.env.PATH ?? "").split(delimiter)) {
     for (const name of ["chromium", "chromium-browser"]) {
@@ -107,9 +79,9 @@ export interface Bed {
 
 export async function startBed(): Promise<Bed> {
   const dir = mkdtempSync(join(tmpdir(), "tarsel-e2e-"));
-  const tls = testCertificates(dir);
+  const tls = makeTestCertificates(dir);
   const mock = createMockServer();
-  const api = httpsMock(mock, tls);
+  const api = serveMockHttps(mock, tls);
   const site = staticServer(DIST);
   const [apiPort, sitePort] = await Promise.all([listen(api as unknown as Server), listen(site)]);
   const root = typeof process.getuid === "function" && process.getuid() === 0;
