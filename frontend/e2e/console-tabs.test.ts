@@ -2,6 +2,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { startBed, type Bed } from "./harness";
 import { callsOf, confirm, gate, listTvs, openTab, storedHistory, tv } from "./console-bed";
 import { button, en, id, WizardBed } from "./wizard-bed";
+import { ONE_PIXEL_PNG } from "../test/fakes/fake-backend.mjs";
 
 let bed: Bed;
 let wb: WizardBed;
@@ -145,12 +146,22 @@ describe("control tab", () => {
     expect(await info.getByText(id.ws.control.unreadable, { exact: true }).count()).toBe(3);
     await button(s.page, id.ws.control.takeScreenshot).click();
     await s.page.getByRole("img", { name: /Lobby TV/ }).waitFor();
+    // A second screenshot of A is still on its way when B's overview arrives.
+    const lateShot = gate();
+    s.backend.script("device_screenshot", async () => {
+      await lateShot.opened;
+      return ONE_PIXEL_PNG;
+    });
+    await button(s.page, id.ws.control.takeScreenshot).click();
+    await expect.poll(() => callsOf(s, "device_screenshot").length).toBe(2);
     bOverview.open();
     await s.page.getByRole("region", { name: "Bar TV" }).waitFor();
     await expect.poll(() => callsOf(s, "device_details").map((a) => a.serial)).toEqual(["192.168.1.7:5555", "192.168.1.8:5555"]);
-    expect(await s.page.getByRole("img", { name: /Lobby TV/ }).count()).toBe(0);
+    lateShot.open();
+    await expect.poll(() => button(s.page, id.ws.control.takeScreenshot).isEnabled()).toBe(true);
+    expect(await s.page.locator("img[src^='data:image/png']").count()).toBe(0);
     expect(await info.getByText(id.ws.control.model).count()).toBe(0);
-    expect(callsOf(s, "device_screenshot").map((a) => a.serial)).toEqual(["192.168.1.7:5555"]);
+    expect(callsOf(s, "device_screenshot").map((a) => a.serial)).toEqual(["192.168.1.7:5555", "192.168.1.7:5555"]);
   });
 });
 

@@ -1,7 +1,7 @@
 // The control tab: restart, open, force stop and clear the launcher app's
 // cache; a screenshot; the TV's device information.
 import { Camera, Eraser, Loader2, Play, Power, RefreshCw, Square, type LucideIcon } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { ControlAction, DeviceDetails } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
 import { codeMessage, fillPlaceholders } from "../i18n/texts";
@@ -30,13 +30,18 @@ export function ControlTab(ctx: TabContext) {
   const [screenshot, setScreenshot] = useState<string | null>(null);
   const [details, setDetails] = useState<DeviceDetails | null>(null);
   const [confirmReboot, setConfirmReboot] = useState(false);
+  // A screenshot or information that arrives after another TV's overview
+  // belongs to the previous TV and is dropped.
+  const serialNow = useRef(serial);
+  serialNow.current = serial;
 
   const loadDetails = async (target: string) => {
     setBusy("info");
     try {
-      setDetails(await ctx.bridge.details(target));
+      const reply = await ctx.bridge.details(target);
+      if (serialNow.current === target) setDetails(reply);
     } catch {
-      setDetails(null);
+      if (serialNow.current === target) setDetails(null);
     } finally {
       setBusy((current) => (current === "info" ? null : current));
     }
@@ -69,9 +74,10 @@ export function ControlTab(ctx: TabContext) {
     setBusy("shot");
     setMessage(null);
     try {
-      setScreenshot(await ctx.bridge.screenshot(serial));
+      const image = await ctx.bridge.screenshot(serial);
+      if (serialNow.current === serial) setScreenshot(image);
     } catch {
-      setMessage({ kind: "error", text: codeMessage(t.ws, "unknown") });
+      if (serialNow.current === serial) setMessage({ kind: "error", text: codeMessage(t.ws, "unknown") });
     } finally {
       setBusy(null);
     }
