@@ -40,14 +40,16 @@ export function StepHint({ record, stepName, t }: { record: StepRecord; stepName
   return <p className={`text-sm ${tone}`}>{t.hints[code]}</p>;
 }
 
-/** Whole seconds since a live entry arrived, counted from its arrival and refreshed every second. */
+/**
+ * Whole seconds since a live entry arrived, refreshed every second; mounted
+ * afresh for each entry, so its timer starts with the entry.
+ */
 function LiveSeconds({ since }: { since: number }) {
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
-    setNow(Date.now());
     const timer = window.setInterval(() => setNow(Date.now()), 1000);
     return () => window.clearInterval(timer);
-  }, [since]);
+  }, []);
   return <>{Math.max(0, Math.floor((now - since) / 1000))}</>;
 }
 
@@ -79,7 +81,7 @@ export function StepList(props: { records: readonly StepRecord[]; running: boole
               <p role="status" className="pl-6 text-sm text-ink-muted break-words">
                 {name} ·{" "}
                 {text && <Fragment>{text} · </Fragment>}
-                <code>{live.command}</code> · <LiveSeconds since={live.since} /> {t.install.seconds}
+                <code>{live.command}</code> · <LiveSeconds key={live.since} since={live.since} /> {t.install.seconds}
               </p>
             )}
             {record && (
