@@ -174,12 +174,13 @@ describe("history tab", () => {
 
   it("filters by TV, exports what is shown, clears everything and keeps entries across a reload", async () => {
     const s = await wb.open();
+    // A stored item that is not a record at all is left out, not fatal.
     await s.context.addInitScript((stored) => {
       if (!sessionStorage.getItem("seeded")) {
         localStorage.setItem("tarsel.history.v1", stored);
         sessionStorage.setItem("seeded", "1");
       }
-    }, JSON.stringify(entries));
+    }, JSON.stringify([...entries, null]));
     await s.page.goto(bed.pageUrl);
     await openTab(s.page, "history");
     const items = s.page.getByRole("list", { name: id.ws.nav.history }).getByRole("listitem");

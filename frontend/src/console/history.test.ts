@@ -48,6 +48,11 @@ describe("HistoryStore", () => {
     expect(store().list()).toEqual([]);
   });
 
+  it("leaves out stored items that are not records and keeps the rest", () => {
+    storage.values.set(HISTORY_KEY, JSON.stringify([null, entry(2), 1, "x", [], entry(1)]));
+    expect(store().list()).toEqual([entry(2), entry(1)]);
+  });
+
   it("loads an empty list when storage cannot be reached", () => {
     const unreachable = new HistoryStore(() => {
       throw new Error("denied");

@@ -25,13 +25,19 @@ export interface HistoryEntry {
 
 type StorageLike = Pick<Storage, "getItem" | "setItem" | "removeItem">;
 
-/** The stored list; anything missing, unreadable or not an array reads as empty. */
+const isRecord = (item: unknown) => typeof item === "object" && item !== null && !Array.isArray(item);
+
+/**
+ * The stored list; anything missing, unreadable or not an array reads as
+ * empty. Stored items that are not records at all are left out, as the views
+ * read fields of every item.
+ */
 export function readHistory(storage: StorageLike | null): HistoryEntry[] {
   try {
     const text = storage?.getItem(HISTORY_KEY);
     if (!text) return [];
     const value: unknown = JSON.parse(text);
-    return Array.isArray(value) ? (value as HistoryEntry[]) : [];
+    return Array.isArray(value) ? (value.filter(isRecord) as HistoryEntry[]) : [];
   } catch {
     return [];
   }
