@@ -226,9 +226,19 @@ class Journey:
 
     def type_into(self, label, text, clear=True):
         e = self.field(label)
-        if clear:
+        if not clear:
+            self.request("POST", f"/element/{e}/value", {"text": text})
+            return e
+
+        # A view may still be settling from the previous action (a form that
+        # clears itself once its request answered), so the text is typed
+        # again until the field holds exactly it.
+        def typed():
             self.request("POST", f"/element/{e}/clear", {})
-        self.request("POST", f"/element/{e}/value", {"text": text})
+            self.request("POST", f"/element/{e}/value", {"text": text})
+            time.sleep(0.2)
+            return self.request("GET", f"/element/{e}/property/value") == text
+        self.wait(typed, f"'{text}' in the field '{label}'", timeout=20)
         return e
 
     def check(self, label):
