@@ -250,7 +250,7 @@ describe("accounts fall-back", () => {
     s.backend.state.pipeline[TV1.serial] = [];
     s.backend.script("device_owner_retry", async (args, ctx) => {
       await ctx.emit("provision://step", { serial: TV2.serial, step: { id: "device_owner", status: "fail", code: "other_owner", duration_ms: 1 } });
-      return ctx.runPipeline(args.serial, ["precheck", "device_owner", "launch", "verify"]);
+      return ctx.runPipeline(args.serial, ["precheck", "device_owner", "launch", "verify"], { retry: true });
     });
     await panel.getByRole("button", { name: id.accounts.fallback.retry }).click();
     await panel.getByText(id.accounts.fallback.done).waitFor();

@@ -8,7 +8,7 @@ type Awaitable<T> = T | Promise<T>;
 export interface FakeContext {
   emit<E extends keyof EventPayloads>(name: E, payload: EventPayloads[E]): Promise<void>;
   state: FakeBackend["state"];
-  runPipeline(serial: string, steps?: string[]): Promise<ProvisionResult>;
+  runPipeline(serial: string, steps?: string[], options?: { retry?: boolean }): Promise<ProvisionResult>;
   deviceAction(serial: string, action: BatchAction | { type: "install"; versionCode: number }): ActionOutcome;
 }
 
@@ -42,7 +42,7 @@ export interface FakeBackend {
   subscriptions: Map<number, string>;
   call(cmd: string, args?: any): Promise<unknown>;
   emit<E extends keyof EventPayloads>(name: E, payload: EventPayloads[E]): Promise<void>;
-  runPipeline(serial: string, steps?: string[]): Promise<ProvisionResult>;
+  runPipeline(serial: string, steps?: string[], options?: { retry?: boolean }): Promise<ProvisionResult>;
   script<C extends CommandName>(cmd: C, handler: (args: any, ctx: FakeContext) => Awaitable<CommandAnswers[C]>): void;
   addTv(entry: DeviceEntry, props?: DeviceProps): void;
   setDeliver(fn: (id: number, name: string, payload: unknown) => unknown): void;

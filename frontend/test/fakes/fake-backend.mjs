@@ -5,6 +5,7 @@
 // the real shell does; a bridge that subscribes after invoking misses them.
 
 const PIPELINE = ["props", "precheck", "install", "device_owner", "grant", "launch", "verify"];
+const RETRY_STEPS = ["precheck", "device_owner", "launch", "verify"];
 const STEP_COMMANDS = {
   props: "getprop",
   precheck: "dumpsys account",
@@ -62,13 +63,18 @@ export function createFakeBackend({ deliver } = {}) {
     }
   }
 
-  /** Runs the pipeline of one TV, emitting its events, and answers its result. */
-  async function runPipeline(serial, steps = PIPELINE) {
+  /**
+   * Runs the pipeline of one TV, emitting its events, and answers its result.
+   * Like the backend's device-owner retry, `retry` sends and answers no
+   * skipped step.
+   */
+  async function runPipeline(serial, steps = PIPELINE, { retry = false } = {}) {
     const planned = state.pipeline[serial] ?? [];
     const records = [];
     let stopped = false;
     for (const id of steps) {
       if (stopped) {
+        if (retry) continue;
         const skipped = { id, status: "skipped", duration_ms: 0 };
         records.push(skipped);
         await emit("provision://step", { serial, step: skipped });
@@ -181,7 +187,7 @@ export function createFakeBackend({ deliver } = {}) {
       return results;
     },
     device_open_settings: (args) => ({ serial: args.serial, status: "ok" }),
-    device_owner_retry: (args) => runPipeline(args.serial, ["precheck", "device_owner", "launch", "verify"]),
+    device_owner_retry: (args) => runPipeline(args.serial, RETRY_STEPS, { retry: true }),
     device_pair: (args) => {
       if (!/^\d{6}$/.test(String(args.code))) throw "invalid_code";
       return { guid: `adb-${args.ip}` };
