@@ -219,6 +219,24 @@ describe("install tab, one TV", () => {
       ["launcher_on", "warn", "home_not_set", null],
     ]);
   });
+
+  it("takes the property chosen last when an earlier choice's rooms answer later", async () => {
+    const s = await wb.open();
+    listTvs(s, [tv(7, "Lobby TV")]);
+    bed.mock.fail("rooms", { hold: true });
+    await s.page.goto(bed.pageUrl);
+    await openTab(s.page, "install");
+    const property = s.page.getByRole("combobox", { name: id.ws.apk.property });
+    await property.selectOption({ label: "Hotel Melati" });
+    await expect.poll(() => bed.mock.held()).toEqual(["rooms"]);
+    await property.selectOption({ label: "RS Harapan" });
+    await expect.poll(() => bed.mock.requests("release").length).toBe(1);
+    bed.mock.releaseHeld("rooms");
+    await expect.poll(() => bed.mock.requests("rooms").length).toBe(2);
+    await button(s.page, id.ws.apk.download).waitFor();
+    expect(await property.locator("option:checked").textContent()).toBe("RS Harapan");
+    expect(bed.mock.requests("release").map((r) => new URLSearchParams(r.query).get("property_id"))).toEqual(["p 2/b"]);
+  });
 });
 
 describe("install tab, several TVs", () => {

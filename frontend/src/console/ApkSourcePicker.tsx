@@ -40,14 +40,17 @@ export function ApkSourcePicker(ctx: Pick<TabContext, "wizard" | "dispatch" | "a
     void loadRelease(id);
   }, [wizard.property?.id, wizard.release]);
 
+  // Only the property chosen last is taken, whichever rooms reply comes first.
+  const choosing = useRef<string | null>(null);
   const chooseProperty = async (property: Property) => {
+    choosing.current = property.id;
     setFailure(null);
     try {
       const { rooms } = await api.rooms(property.id);
-      dispatch({ type: "selectProperty", property, rooms });
+      if (choosing.current === property.id) dispatch({ type: "selectProperty", property, rooms });
     } catch (error) {
       recordError("rooms", error);
-      setFailure({ kind: "rooms", property });
+      if (choosing.current === property.id) setFailure({ kind: "rooms", property });
     }
   };
 
