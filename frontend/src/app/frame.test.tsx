@@ -21,7 +21,7 @@ const en = dictionaries.en;
 function harness(options: { stored?: "fresh" | "stale" | "none"; persistent?: boolean } = {}) {
   const server = createMockServer();
   const store = new FakeStore();
-  store.statusValue = { persistent: options.persistent ?? true };
+  store.statusValue = { ...store.statusValue, persistent: options.persistent ?? true };
   if (options.stored && options.stored !== "none") {
     const tokens = server.issue();
     store.value = recordText({

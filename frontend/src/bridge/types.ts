@@ -38,10 +38,11 @@ export interface NetworkInfo {
   range: string | null;
 }
 
+/** Where the session record is kept; `reason` says why it is not persistent. */
 export interface SecureStatus {
   persistent: boolean;
-  backend?: string;
-  reason?: string | null;
+  backend: string;
+  reason: string | null;
 }
 
 /** The current release of the launcher app as the server lists it (url made absolute). */

@@ -1,10 +1,7 @@
 import { invoke as shellInvoke, type Invoke } from "../bridge/ipc";
+import type { SecureStatus } from "../bridge/types";
 
-export interface StorageStatus {
-  persistent: boolean;
-  backend?: string;
-  reason?: string | null;
-}
+export type StorageStatus = SecureStatus;
 
 export interface SessionStore {
   get(): Promise<string | null>;
