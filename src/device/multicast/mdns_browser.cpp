@@ -1,21 +1,12 @@
 #include "device/multicast/mdns_browser.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <map>
 #include <set>
 #include <thread>
+
+#include "platform/multicast.h"
 
 namespace tarsel::mdns {
 
@@ -25,6 +16,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr std::uint16_t kMdnsPort = 5353;
+constexpr Ipv4 kMdnsGroup = {224, 0, 0, 251};
 constexpr auto kPollStep = 50ms;
 constexpr auto kFollowUpGap = 1s;
 constexpr auto kFollowUpScanGap = 100ms;
@@ -40,54 +32,6 @@ constexpr std::size_t kMaxCachedNames = 4096;
 constexpr std::size_t kMaxQueryBytes = 1400;
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-struct LocalInterface {
-  Ipv4 address{};
-  unsigned index = 0;
-};
-
-std::optional<std::vector<LocalInterface>> list_multicast_interfaces() {
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) != 0) return std::nullopt;
-  std::vector<LocalInterface> out;
-  for (ifaddrs* it = list; it; it = it->ifa_next) {
-    if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET) continue;
-    if (!(it->ifa_flags & IFF_UP) || !(it->ifa_flags & IFF_MULTICAST) || (it->ifa_flags & IFF_LOOPBACK)) continue;
-    LocalInterface li;
-    const auto* sin = reinterpret_cast<const sockaddr_in*>(it->ifa_addr);
-    std::memcpy(li.address.data(), &sin->sin_addr, 4);
-    li.index = ::if_nametoindex(it->ifa_name);
-    out.push_back(li);
-  }
-  ::freeifaddrs(list);
-  return out;
-}
-
-// A UDP socket on an ephemeral port of the interface's address, sending its
-// multicast through that interface.
-int open_query_socket(const LocalInterface& li) {
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return -1;
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  std::memcpy(&local.sin_addr, li.address.data(), 4);
-  ip_mreqn mreq{};
-  std::memcpy(&mreq.imr_address, li.address.data(), 4);
-  mreq.imr_ifindex = static_cast<int>(li.index);
-  int ttl = 255;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &mreq, sizeof mreq) != 0 ||
-      ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-struct Socket {
-  LocalInterface iface;
-  int fd = -1;
-};
 
 struct AddressSet {
   std::vector<Ipv4> v4;
@@ -163,10 +107,10 @@ void BrowseStream::close() {
 
 struct MdnsBrowser::Impl {
   mutable std::mutex mu;
-  std::vector<Socket> sockets;
+  std::vector<MulticastSocket> sockets;  // one per enabled interface
   std::vector<Browse> browses;
   bool stopping = false;
-  int wake_fd = -1;
+  WakeSignal wake_signal;
   std::thread thread;
 
   // What the answers taught us, keyed by lower-cased name text.
@@ -179,24 +123,12 @@ struct MdnsBrowser::Impl {
   std::map<std::string, Clock::time_point> last_follow_up;       // instance or host ->
   Clock::time_point next_follow_up_scan{};
 
-  ~Impl() {
-    for (auto& s : sockets) ::close(s.fd);
-    if (wake_fd >= 0) ::close(wake_fd);
-  }
+  explicit Impl(WakeSignal signal) : wake_signal(std::move(signal)) {}
 
-  void wake() const {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
-  }
+  void wake() const { wake_signal.raise(); }
 
   void send_all(const std::vector<std::uint8_t>& packet) {
-    sockaddr_in group{};
-    group.sin_family = AF_INET;
-    group.sin_port = htons(kMdnsPort);
-    group.sin_addr.s_addr = htonl(0xE00000FB);  // 224.0.0.251
-    for (const auto& s : sockets) {
-      ::sendto(s.fd, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&group), sizeof group);
-    }
+    for (const auto& s : sockets) s.send(kMdnsGroup, kMdnsPort, packet);
   }
 
   bool browsed(const std::string& type_key) const {
@@ -406,37 +338,33 @@ struct MdnsBrowser::Impl {
 
   void run() {
     std::vector<std::uint8_t> buf(kMaxPacketBytes);
-    std::vector<pollfd> fds;
+    std::vector<int> fds;
     for (;;) {
       {
         std::lock_guard lock(mu);
         if (stopping) break;
         send_due(Clock::now());
         fds.clear();
-        fds.push_back({wake_fd, POLLIN, 0});
-        for (const auto& s : sockets) fds.push_back({s.fd, POLLIN, 0});
+        fds.push_back(wake_signal.descriptor());
+        for (const auto& s : sockets) fds.push_back(s.descriptor());
       }
-      int n = ::poll(fds.data(), fds.size(), static_cast<int>(kPollStep.count()));
-      if (n <= 0) continue;
+      const std::vector<bool> readable = wait_readable(fds, kPollStep);
+      if (std::find(readable.begin(), readable.end(), true) == readable.end()) continue;
       std::lock_guard lock(mu);
-      if (fds[0].revents & POLLIN) {
-        std::uint64_t v;
-        [[maybe_unused]] auto r = ::read(wake_fd, &v, sizeof v);
-      }
-      // Sockets are only opened and closed on this thread, under mu, so the
-      // descriptors polled are still ours.
+      if (readable[0]) wake_signal.clear();
+      // A socket closed while we waited is no longer among `sockets`.
       for (std::size_t i = 1; i < fds.size(); ++i) {
-        if (!(fds[i].revents & POLLIN)) continue;
+        if (!readable[i]) continue;
+        const MulticastSocket* socket = nullptr;
+        for (const auto& s : sockets)
+          if (s.descriptor() == fds[i]) socket = &s;
+        if (!socket) continue;
         for (int k = 0; k < 64; ++k) {
-          sockaddr_in from{};
-          socklen_t fl = sizeof from;
-          ssize_t got = ::recvfrom(fds[i].fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &fl);
-          if (got < 0) break;
-          if (ntohs(from.sin_port) != kMdnsPort) continue;  // answers come from the responder port
-          auto msg = parse_dns_message(std::span(buf.data(), static_cast<std::size_t>(got)));
-          Ipv4 sender{};
-          std::memcpy(sender.data(), &from.sin_addr, 4);
-          if (msg) ingest(*msg, sender);
+          auto got = socket->receive(buf);
+          if (!got) break;
+          if (got->sender_port != kMdnsPort) continue;  // answers come from the responder port
+          auto msg = parse_dns_message(std::span(buf.data(), got->size));
+          if (msg) ingest(*msg, got->sender);
         }
       }
     }
@@ -455,14 +383,14 @@ std::unique_ptr<MdnsBrowser> MdnsBrowser::start(std::string* error) {
     if (error) *error = std::move(text);
     return nullptr;
   };
-  auto ifaces = list_multicast_interfaces();
-  if (!ifaces) return set_error(std::string("cannot list interfaces: ") + std::strerror(errno));
-  auto impl = std::make_unique<Impl>();
-  impl->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (impl->wake_fd < 0) return set_error(std::string("eventfd: ") + std::strerror(errno));
+  std::string why;
+  auto ifaces = list_multicast_interfaces(why);
+  if (!ifaces) return set_error("cannot list interfaces: " + why);
+  auto signal = WakeSignal::create(why);
+  if (!signal) return set_error("eventfd: " + why);
+  auto impl = std::make_unique<Impl>(std::move(*signal));
   for (const auto& li : *ifaces) {
-    int fd = open_query_socket(li);
-    if (fd >= 0) impl->sockets.push_back({li, fd});
+    if (auto socket = MulticastSocket::open(li)) impl->sockets.push_back(std::move(*socket));
   }
   try {
     impl->thread = std::thread([p = impl.get()] { p->run(); });
@@ -476,24 +404,24 @@ MdnsBrowser::~MdnsBrowser() { shutdown(); }
 
 void MdnsBrowser::disable_all_interfaces() {
   std::lock_guard lock(impl_->mu);
-  for (auto& s : impl_->sockets) ::close(s.fd);
   impl_->sockets.clear();
   impl_->wake();
 }
 
 bool MdnsBrowser::enable_interface(const Ipv4& address) {
-  auto ifaces = list_multicast_interfaces();
+  std::string ignored;
+  auto ifaces = list_multicast_interfaces(ignored);
   if (!ifaces) return false;
   auto it = std::find_if(ifaces->begin(), ifaces->end(), [&](const auto& li) { return li.address == address; });
   if (it == ifaces->end()) return false;
   std::lock_guard lock(impl_->mu);
   if (impl_->stopping) return false;
   for (const auto& s : impl_->sockets) {
-    if (s.iface.address == address) return true;
+    if (s.iface().address == address) return true;
   }
-  int fd = open_query_socket(*it);
-  if (fd < 0) return false;
-  impl_->sockets.push_back({*it, fd});
+  auto socket = MulticastSocket::open(*it);
+  if (!socket) return false;
+  impl_->sockets.push_back(std::move(*socket));
   impl_->wake();
   return true;
 }
@@ -501,7 +429,7 @@ bool MdnsBrowser::enable_interface(const Ipv4& address) {
 std::vector<Ipv4> MdnsBrowser::interfaces() const {
   std::lock_guard lock(impl_->mu);
   std::vector<Ipv4> out;
-  for (const auto& s : impl_->sockets) out.push_back(s.iface.address);
+  for (const auto& s : impl_->sockets) out.push_back(s.iface().address);
   return out;
 }
 
