@@ -1,10 +1,9 @@
 #include "provisioning/console/device_reads.h"
 
-#include <arpa/inet.h>
-
 #include "core/decimal.h"
 #include "core/text_lines.h"
 #include "core/utf8_text.h"
+#include "platform/ip_text.h"
 #include "provisioning/tv_text.h"
 
 namespace tarsel {
@@ -61,13 +60,7 @@ std::string read_device_name(AdbBackend& adb, const std::string& serial, const s
 std::optional<std::string> serial_ip_literal(std::string_view serial) {
   std::size_t colon = serial.rfind(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  std::string host(serial.substr(0, colon));
-  char buf[INET6_ADDRSTRLEN] = {};
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1 && inet_ntop(AF_INET, &v4, buf, sizeof buf)) return std::string(buf);
-  in6_addr v6{};
-  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1 && inet_ntop(AF_INET6, &v6, buf, sizeof buf)) return std::string(buf);
-  return std::nullopt;
+  return canonical_ip_text(std::string(serial.substr(0, colon)));
 }
 
 std::optional<std::string> parse_address_listing(std::string_view output) {
