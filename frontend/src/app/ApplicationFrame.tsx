@@ -2,11 +2,13 @@ import { BookOpen, Languages, LayoutGrid, LogOut, Radar, WifiOff } from "lucide-
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { ApiError } from "../api/request";
 import type { MeAnswer } from "../api/client";
+import type { RestoreAnswer } from "../session/manager";
 import { useOperationsRunning } from "../bridge/tracker";
 import { useLanguage } from "../i18n/language";
 import { useDevModeGuide } from "../guide/host";
 import { DeviceWorkspace } from "../console/DeviceWorkspace";
 import { pageServices, type FrameServices } from "./services";
+import { takeFrameStart, type FrameStart } from "./start";
 import { ProvisioningWizard } from "../wizard/ProvisioningWizard";
 import { SignInStep } from "../wizard/SignInStep";
 import { initialWizardState, wizardReducer } from "../wizard/state";
@@ -16,7 +18,7 @@ export type ConnectionState = "restoring" | "offline" | "ready";
 export type SessionNotice = "expired" | "read_failed" | null;
 
 export function ApplicationFrame({ services = pageServices() }: { services?: FrameServices }) {
-  const { session, store, tracker, bridge, defaultServer, makeClient } = services;
+  const { session, tracker, bridge, defaultServer, makeClient } = services;
   const { lang, t, setLang } = useLanguage();
   const { openDevModeGuide } = useDevModeGuide();
 
@@ -38,9 +40,10 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
   const live = useRef({ signedIn, connection });
   live.current = { signedIn, connection };
 
-  const restore = useCallback(async () => {
+  // The first run comes from the start-up work; later ones restore anew.
+  const restore = useCallback(async (first?: Promise<RestoreAnswer>) => {
     setConnection("restoring");
-    const answer = await session.restore();
+    const answer = await (first ?? session.restore());
     if (answer === "expired") setNotice("expired");
     if (answer === "read_failed") setNotice("read_failed");
     if (answer === "offline") {
@@ -70,27 +73,24 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
     }
   }, [session, makeClient, defaultServer]);
 
-  const started = useRef(false);
+  const start = useRef<FrameStart | null>(null);
   useEffect(() => {
-    if (started.current) return;
-    started.current = true;
-    void restore();
-    store
-      .status()
-      .then((status) => {
-        if (status?.persistent === false) setBanner(true);
-      })
-      .catch(() => undefined);
-  }, [restore, store]);
+    if (start.current) return;
+    start.current = takeFrameStart(services);
+    void restore(start.current.restore);
+    void start.current.notPersistent.then((notPersistent) => {
+      if (notPersistent) setBanner(true);
+    });
+  }, [restore, services]);
 
-  useEffect(
-    () =>
-      session.subscribe((event) => {
-        if (event.type === "store_failed") setBanner(true);
-        if (event.type === "expired" && live.current.signedIn) setExpiryPending(true);
-      }),
-    [session],
-  );
+  useEffect(() => {
+    const stop = session.subscribe((event) => {
+      if (event.type === "store_failed") setBanner(true);
+      if (event.type === "expired" && live.current.signedIn) setExpiryPending(true);
+    });
+    if (start.current?.takeStoreFailed()) setBanner(true);
+    return stop;
+  }, [session]);
 
   useEffect(() => {
     if (!expiryPending || wizard.installing || busy) return;
