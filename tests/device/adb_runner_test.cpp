@@ -86,14 +86,20 @@ TEST(AdbRunner, AWrapperScriptLeavesNoChildBehind) {
   const auto wrapper = dir.path() / "adb";
   std::ofstream(wrapper) << "#!/bin/sh\n" << fake.path().string() << " \"$@\"\necho done\n";
   ::chmod(wrapper.c_str(), 0755);
-  const std::pair<Json, std::string> cases[] = {
-      {{{"exec_sleep", 100}}, "timeout: adb (1 s)"},
-      {{{"flood", "stdout"}}, "io: adb printed more than 64 MiB on standard output; the run was stopped"},
+  // The flood gets a long deadline: printing 64 MiB under a sanitizer on a
+  // busy machine can take longer than the first case's short one.
+  const struct {
+    Json step;
+    std::chrono::milliseconds deadline;
+    std::string text;
+  } cases[] = {
+      {{{"exec_sleep", 100}}, 1500ms, "timeout: adb (1 s)"},
+      {{{"flood", "stdout"}}, 60s, "io: adb printed more than 64 MiB on standard output; the run was stopped"},
   };
-  for (const auto& [step, text] : cases) {
+  for (const auto& [step, deadline, text] : cases) {
     std::filesystem::remove(fake.dir() / "calls.jsonl");
     fake.scenario({{"default", step}});
-    auto err = failure_of([&] { run_adb_with_timeout(wrapper, {"devices"}, 1500ms, "adb"); });
+    auto err = failure_of([&] { run_adb_with_timeout(wrapper, {"devices"}, deadline, "adb"); });
     ASSERT_TRUE(err) << step.dump();
     EXPECT_EQ(adb_error_display(*err), text);
     auto calls = fake.calls();
