@@ -1,23 +1,16 @@
 // Figures, not limits: the console with 64 TVs and a batch whose outcomes
 // arrive in bursts, and the history at its 500-entry cap. Printed per run.
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { startBed, type Bed } from "./harness";
+import { describe, expect, it } from "vitest";
+import { type Bed } from "./harness";
 import { gate, listTvs, openTab, storedHistory } from "./console-bed";
-import { button, id, WizardBed } from "./wizard-bed";
+import { button, id, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
-
-beforeAll(async () => {
-  bed = await startBed();
-  wb = new WizardBed(bed);
-});
-afterAll(async () => {
-  await bed?.close();
-});
-afterEach(async () => {
-  await wb.closeAll();
+useWizardBed((started, pages) => {
+  bed = started;
+  wb = pages;
 });
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

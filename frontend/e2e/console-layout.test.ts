@@ -1,23 +1,16 @@
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { dictionaries, type Lang } from "../src/i18n/texts";
-import { ARTIFACTS, startBed, type Bed } from "./harness";
+import { ARTIFACTS, type Bed } from "./harness";
 import { listTvs, openTab, tv } from "./console-bed";
-import { button, id, WizardBed } from "./wizard-bed";
+import { button, id, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
-
-beforeAll(async () => {
-  bed = await startBed();
-  wb = new WizardBed(bed);
-});
-afterAll(async () => {
-  await bed?.close();
-});
-afterEach(async () => {
-  await wb.closeAll();
+useWizardBed((started, pages) => {
+  bed = started;
+  wb = pages;
 });
 
 const HISTORY = Array.from({ length: 6 }, (_, i) => ({

@@ -1,21 +1,14 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { startBed, type Bed } from "./harness";
+import { describe, expect, it } from "vitest";
+import { type Bed } from "./harness";
 import { callsOf, confirm, gate, listTvs, openTab, storedHistory, tv } from "./console-bed";
-import { button, en, id, WizardBed } from "./wizard-bed";
+import { button, en, id, useWizardBed, WizardBed } from "./wizard-bed";
 import { ONE_PIXEL_PNG } from "../test/fakes/fake-backend.mjs";
 
 let bed: Bed;
 let wb: WizardBed;
-
-beforeAll(async () => {
-  bed = await startBed();
-  wb = new WizardBed(bed);
-});
-afterAll(async () => {
-  await bed?.close();
-});
-afterEach(async () => {
-  await wb.closeAll();
+useWizardBed((started, pages) => {
+  bed = started;
+  wb = pages;
 });
 
 describe("remote tab", () => {

@@ -1,20 +1,13 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { startBed, type Bed } from "./harness";
+import { describe, expect, it } from "vitest";
+import { type Bed } from "./harness";
 import { callsOf, confirm, deliverAtOnce, gate, listTvs, openTab, storedHistory, tv } from "./console-bed";
-import { button, heading, id, WizardBed } from "./wizard-bed";
+import { button, heading, id, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
-
-beforeAll(async () => {
-  bed = await startBed();
-  wb = new WizardBed(bed);
-});
-afterAll(async () => {
-  await bed?.close();
-});
-afterEach(async () => {
-  await wb.closeAll();
+useWizardBed((started, pages) => {
+  bed = started;
+  wb = pages;
 });
 
 const card = (s: { page: import("playwright-core").Page }, name: string) => s.page.getByRole("region", { name, exact: true });

@@ -1,21 +1,14 @@
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { startBed, type Bed } from "./harness";
+import { describe, expect, it } from "vitest";
+import { type Bed } from "./harness";
 import { listTvs } from "./console-bed";
-import { id, WizardBed } from "./wizard-bed";
+import { id, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
-
-beforeAll(async () => {
-  bed = await startBed();
-  wb = new WizardBed(bed);
-});
-afterAll(async () => {
-  await bed?.close();
-});
-afterEach(async () => {
-  await wb.closeAll();
+useWizardBed((started, pages) => {
+  bed = started;
+  wb = pages;
 });
 
 const guide = (page: Page) => page.getByRole("dialog", { name: id.devmode.title });

@@ -1,21 +1,14 @@
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { startBed, type Bed, type Session } from "./harness";
+import { describe, expect, it } from "vitest";
+import { type Bed, type Session } from "./harness";
 import { callsOf, gate, listTvs, openTab, tv } from "./console-bed";
-import { button, chooseProperty, en, heading, id, next, WizardBed } from "./wizard-bed";
+import { button, chooseProperty, en, heading, id, next, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
-
-beforeAll(async () => {
-  bed = await startBed();
-  wb = new WizardBed(bed);
-});
-afterAll(async () => {
-  await bed?.close();
-});
-afterEach(async () => {
-  await wb.closeAll();
+useWizardBed((started, pages) => {
+  bed = started;
+  wb = pages;
 });
 
 const manualField = (page: Page, t = id) => page.getByRole("textbox", { name: t.connect.ip, exact: true });

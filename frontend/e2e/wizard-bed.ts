@@ -1,11 +1,11 @@
 // Shared moves of the wizard journeys: a signed-in window at the property step,
 // TVs in the fake shell, and the steps walked through with the footer.
 import type { Page } from "playwright-core";
-import { expect } from "vitest";
+import { afterAll, afterEach, beforeAll, expect } from "vitest";
 import type { DeviceEntry } from "../src/bridge/types";
 import { dictionaries, type Lang } from "../src/i18n/texts";
 import { tvProps } from "../test/fakes/fake-backend.mjs";
-import { openApp, violations, type Bed, type Session } from "./harness";
+import { openApp, startBed, violations, type Bed, type Session } from "./harness";
 
 export const id = dictionaries.id;
 export const en = dictionaries.en;
@@ -18,6 +18,24 @@ export const ROOMS = [
   { id: "r-9", number: "9", room_type: "", installable: true, devices: [{ id: "d-7" }] },
   { id: "r-102", number: "102", installable: false, devices: [{ id: "d-0" }] },
 ];
+
+/** The usual set-up of a browser test file: one bed for the whole file, and
+ * every window opened by a test closed after it. */
+export function useWizardBed(ready: (bed: Bed, pages: WizardBed) => void): void {
+  let bed: Bed | undefined;
+  let pages: WizardBed | undefined;
+  beforeAll(async () => {
+    bed = await startBed();
+    pages = new WizardBed(bed);
+    ready(bed, pages);
+  });
+  afterAll(async () => {
+    await bed?.close();
+  });
+  afterEach(async () => {
+    await pages?.closeAll();
+  });
+}
 
 export class WizardBed {
   sessions: Session[] = [];

@@ -2,23 +2,16 @@
 // step and progress events in bursts. Prints the scripting time per event, the
 // time from the last event to its text on screen, and how long clicks wait
 // for the page while the events pour in.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { DeviceEntry } from "../src/bridge/types";
-import { startBed, type Bed } from "./harness";
-import { button, id, walkToInstall, WizardBed } from "./wizard-bed";
+import { type Bed } from "./harness";
+import { button, id, walkToInstall, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
-
-beforeAll(async () => {
-  bed = await startBed();
-  wb = new WizardBed(bed);
-});
-afterAll(async () => {
-  await bed?.close();
-});
-afterEach(async () => {
-  await wb.closeAll();
+useWizardBed((started, pages) => {
+  bed = started;
+  wb = pages;
 });
 
 const TVS: DeviceEntry[] = Array.from({ length: 8 }, (_, i) => ({ serial: `192.168.1.${20 + i}:5555`, transport: "tcp", state: "device", model: `TV ${i + 1}` }));

@@ -1,23 +1,16 @@
 // The install step in Chromium: registrations one after another, the batch with
 // live events, reports, failures, the accounts fall-back and session expiry.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { ProvisionJob, ProvisionResult, StepRecord } from "../src/bridge/types";
 import { tvProps } from "../test/fakes/fake-backend.mjs";
-import { startBed, type Bed, type Session } from "./harness";
-import { button, heading, id, TV1, TV2, walkToInstall, WizardBed } from "./wizard-bed";
+import { type Bed, type Session } from "./harness";
+import { button, heading, id, TV1, TV2, walkToInstall, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
-
-beforeAll(async () => {
-  bed = await startBed();
-  wb = new WizardBed(bed);
-});
-afterAll(async () => {
-  await bed?.close();
-});
-afterEach(async () => {
-  await wb.closeAll();
+useWizardBed((started, pages) => {
+  bed = started;
+  wb = pages;
 });
 
 const nextButton = (s: Session) => button(s.page, id.common.next);

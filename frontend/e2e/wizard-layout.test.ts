@@ -1,23 +1,16 @@
 // Every wizard step in both languages and both window sizes: the language
 // switch re-renders the step, nothing overflows, and a screenshot of each is kept.
 import { join } from "node:path";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { SurveyRow } from "../src/bridge/types";
-import { ARTIFACTS, startBed, type Bed, type Session } from "./harness";
-import { button, chooseProperty, connectByAddress, en, heading, id, next, startWizard, TV1, TV2, WizardBed } from "./wizard-bed";
+import { ARTIFACTS, type Bed, type Session } from "./harness";
+import { button, chooseProperty, connectByAddress, en, heading, id, next, startWizard, TV1, TV2, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
-
-beforeAll(async () => {
-  bed = await startBed();
-  wb = new WizardBed(bed);
-});
-afterAll(async () => {
-  await bed?.close();
-});
-afterEach(async () => {
-  await wb.closeAll();
+useWizardBed((started, pages) => {
+  bed = started;
+  wb = pages;
 });
 
 const SURVEY: SurveyRow[] = [

@@ -1,19 +1,12 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { startBed, type Bed } from "./harness";
-import { button, heading, id, TV1, TV2, walkToInstall, WizardBed } from "./wizard-bed";
+import { describe, expect, it } from "vitest";
+import { type Bed } from "./harness";
+import { button, heading, id, TV1, TV2, walkToInstall, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
-
-beforeAll(async () => {
-  bed = await startBed();
-  wb = new WizardBed(bed);
-});
-afterAll(async () => {
-  await bed?.close();
-});
-afterEach(async () => {
-  await wb.closeAll();
+useWizardBed((started, pages) => {
+  bed = started;
+  wb = pages;
 });
 
 describe("install", () => {
