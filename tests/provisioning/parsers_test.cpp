@@ -3,8 +3,6 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "provisioning/pipeline/accounts.h"
 #include "provisioning/launcher/launcher_app.h"
@@ -13,17 +11,10 @@
 #include "provisioning/pipeline/pipeline.h"
 #include "provisioning/pipeline/precheck.h"
 #include "provisioning/tv_text.h"
+#include "provisioning/fixtures.h"
 
 namespace tarsel {
 namespace {
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(TARSEL_PROV_FIXTURES) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Runs the exact account-listing text under /bin/sh with `dumpsys` printing
 // a captured sample, as the TV's shell would.

@@ -2,21 +2,12 @@
 // answers of several Android versions and the wordings the table names.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "provisioning/pipeline/device_owner_reply.h"
+#include "provisioning/fixtures.h"
 
 namespace tarsel {
 namespace {
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(TARSEL_PROV_FIXTURES) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TEST(DeviceOwnerReply, AnswersOfSeveralAndroidVersions) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
