@@ -60,7 +60,4 @@ struct ChildFailure : std::exception {
 // (adb's server does) is not touched.
 ChildOutput run_child(const ChildRequest& request);
 
-// The operating system's text for an error number ("No such file or directory").
-std::string os_error_message(int error);
-
 }  // namespace tarsel

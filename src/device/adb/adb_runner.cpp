@@ -4,6 +4,7 @@
 
 #include "core/utf8_text.h"
 #include "platform/child_process.h"
+#include "platform/os_error_message.h"
 
 namespace tarsel {
 

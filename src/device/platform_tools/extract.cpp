@@ -4,13 +4,13 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/os_error_message.h"
 
 namespace tarsel {
 
@@ -20,7 +20,6 @@ namespace {
 // before it fills the disk.
 constexpr std::uint64_t kMaxEntryBytes = 64ull << 20;
 
-std::string os_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 std::string zip_text(zip_error_t* ze) {
   if (zip_error_code_zip(ze) == ZIP_ER_CRC) return "Invalid checksum";
@@ -84,7 +83,7 @@ std::optional<std::string> unpack_entry(zip_t* za, const std::string& name, cons
     }
   }
   zip_fclose(zf);
-  if (part.fd.reset() != 0 && !failure) failure = os_text(errno);
+  if (part.fd.reset() != 0 && !failure) failure = os_error_message(errno);
   if (!failure) {
     try {
       set_file_mode(part.path, 0755);

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <string_view>
 
@@ -192,7 +191,6 @@ pid_t spawn(const ChildRequest& req, int stdin_fd, int stdout_fd, int stderr_fd)
 
 }  // namespace
 
-std::string os_error_message(int error) { return std::strerror(error); }
 
 ChildOutput run_child(const ChildRequest& req) {
   ignore_sigpipe_once();

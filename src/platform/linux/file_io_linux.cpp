@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/linux/throw_errno.h"
 
 namespace tarsel {
-
-namespace {
-
-[[noreturn]] void throw_errno(int err) { throw std::system_error(err, std::generic_category()); }
-
-}  // namespace
 
 UniqueFd open_for_reading(const std::filesystem::path& file) {
   UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));

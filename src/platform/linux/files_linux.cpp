@@ -9,14 +9,15 @@
 #include <random>
 #include <system_error>
 
+#include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/linux/throw_errno.h"
 
 namespace tarsel {
 namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void throw_errno(int err) { throw std::system_error(err, std::generic_category()); }
 
 std::string random_suffix() {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -105,7 +106,7 @@ std::string write_new_file(const fs::path& dir, std::string_view contents,
   };
   try {
     write_all(fd.get(), contents);
-    if (::fsync(fd.get()) != 0) throw_errno(errno);
+    sync_file(fd.get());
     const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
     for (unsigned n = 1;; ++n) {
       const std::string name = name_for(n);
