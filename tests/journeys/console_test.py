@@ -12,9 +12,9 @@ import demo_setup
 # Two of the clean TVs already carry the launcher (not as device owner), so
 # the switch has something to turn on on all three.
 TVS = copy.deepcopy(demo_setup.DEMO_TVS)
-clean = [spec for state, _, spec in TVS if state == "clean"]
-for spec in clean[1:]:
-    spec["model"]["packages"] = {demo_setup.LAUNCHER: {"versionCode": 10500, "versionName": "1.5.0"}}
+clean = [setup for state, _, setup in TVS if state == "clean"]
+for setup in clean[1:]:
+    setup["model"]["packages"] = {demo_setup.LAUNCHER: {"versionCode": 10500, "versionName": "1.5.0"}}
 
 TV_HOME = "com.google.android.tvlauncher/.MainActivity"
 

@@ -15,9 +15,9 @@ from wizard_walk import assign_rooms, connect_by_address, download_release, open
 
 # The TV that asks for authorisation waits for the journey's own "accept".
 TVS = copy.deepcopy(demo_setup.DEMO_TVS)
-for state, _, spec in TVS:
+for state, _, setup in TVS:
     if state == "authorise":
-        spec.pop("accept_after", None)
+        setup.pop("accept_after", None)
 
 # Records, per install card, whether a live command was ever shown on it.
 WATCH_CARDS = """

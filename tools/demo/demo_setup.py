@@ -113,7 +113,7 @@ class Demo:
     def __init__(self, root, tvs=DEMO_TVS):
         self.root = os.path.abspath(root)
         self.home = os.path.join(self.root, "home")
-        self.tv_specs = tvs
+        self.tv_setups = tvs
         self.tvs = []  # [{"address", "state", "about"}]
         self.procs = []
         self.env = {}
@@ -171,12 +171,12 @@ class Demo:
             os.symlink(ADB, os.path.join(tools, "adb"))
 
     def _fleet(self):
-        if not self.tv_specs:
+        if not self.tv_setups:
             return
-        hosts = loopback_block(len(self.tv_specs))
+        hosts = loopback_block(len(self.tv_setups))
         entries = []
-        for host, (state, about, spec) in zip(hosts, self.tv_specs):
-            entry = json.loads(json.dumps(spec))
+        for host, (state, about, setup) in zip(hosts, self.tv_setups):
+            entry = json.loads(json.dumps(setup))
             entry["address"] = host + ":5555"
             entries.append(entry)
             self.tvs.append({"address": entry["address"], "state": state, "about": about})
