@@ -1,24 +1,19 @@
 // The apps and report steps in Chromium: the app queue with its keys, the
 // report's rows and its CSV file.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { startBed, type Bed, type Session } from "./harness";
-import { button, heading, id, next, ROOMS, TV1, TV2, walkToInstall, WizardBed } from "./wizard-bed";
+import { afterEach, describe, expect, it } from "vitest";
+import { type Bed, type Session } from "./harness";
+import { button, heading, id, next, ROOMS, TV1, TV2, walkToInstall, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
-
-beforeAll(async () => {
-  bed = await startBed();
-  wb = new WizardBed(bed);
+useWizardBed((started, pages) => {
+  bed = started;
+  wb = pages;
 });
-afterAll(async () => {
-  await bed?.close();
-});
-afterEach(async () => {
+afterEach(() => {
   bed.mock.state.apps = [
     { package: "com.example.tv", name: "Example TV", version_name: "2.0", version_code: 20, size_bytes: 5_400_000, targeted: true },
   ];
-  await wb.closeAll();
 });
 
 const TV3 = { serial: "192.168.1.9:5555", transport: "tcp" as const, state: "device" as const, model: "TCL" };

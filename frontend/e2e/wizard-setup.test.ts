@@ -1,27 +1,22 @@
 // The wizard up to the install step in Chromium: sign-in, property, survey,
 // connect, release and rooms.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { SurveyRow } from "../src/bridge/types";
 import { tvProps } from "../test/fakes/fake-backend.mjs";
-import { startBed, type Bed, type Session } from "./harness";
-import { button, chooseProperty, connectByAddress, heading, id, next, startWizard, TV1, TV2, WizardBed } from "./wizard-bed";
+import { type Bed, type Session } from "./harness";
+import { button, chooseProperty, connectByAddress, heading, id, next, startWizard, TV1, TV2, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
-
-beforeAll(async () => {
-  bed = await startBed();
-  wb = new WizardBed(bed);
+useWizardBed((started, pages) => {
+  bed = started;
+  wb = pages;
 });
-afterAll(async () => {
-  await bed?.close();
-});
-afterEach(async () => {
+afterEach(() => {
   bed.mock.state.properties = [
     { id: "p-1", name: "Hotel Melati", property_type: "hotel" },
     { id: "p 2/b", name: "RS Harapan", property_type: "hospital" },
   ];
-  await wb.closeAll();
 });
 
 const nextButton = (s: Session) => button(s.page, id.common.next);
