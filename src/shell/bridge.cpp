@@ -37,12 +37,31 @@ class WebKitReply final : public BridgeReply {
 
 Bridge::Bridge(MainQueue& queue) : core_([&queue](std::function<void()> fn) { queue.post(std::move(fn)); }) {}
 
+Bridge::~Bridge() { detach(); }
+
 void Bridge::attach(WebKitWebView* view, std::string window_label) {
+  detach();
   view_ = view;
+  ucm_ = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)));
   core_.attach(*this, std::move(window_label));
-  WebKitUserContentManager* ucm = webkit_web_view_get_user_content_manager(view);
-  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kBridgeHandlerName, nullptr);
-  g_signal_connect(ucm, "script-message-with-reply-received::tarsel", G_CALLBACK(&Bridge::on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm_, kBridgeHandlerName, nullptr);
+  g_signal_connect(ucm_, "script-message-with-reply-received::tarsel", G_CALLBACK(&Bridge::on_message), this);
+  // A widget's "destroy" comes with every way it ends (its window closed,
+  // its last reference dropped), before the view itself is gone.
+  g_signal_connect(view_, "destroy", G_CALLBACK(&Bridge::on_view_destroyed), this);
+}
+
+void Bridge::on_view_destroyed(WebKitWebView*, gpointer self) { static_cast<Bridge*>(self)->detach(); }
+
+void Bridge::detach() {
+  if (!view_) return;
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(ucm_, this);
+  webkit_user_content_manager_unregister_script_message_handler(ucm_, kBridgeHandlerName);
+  g_object_unref(ucm_);
+  ucm_ = nullptr;
+  view_ = nullptr;
+  core_.detach();
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -64,6 +83,7 @@ std::string Bridge::uri() const {
 }
 
 void Bridge::deliver(std::uint64_t id, const std::string& name, const std::string& payload_json) {
+  if (!view_) return;
   GVariantDict dict;
   g_variant_dict_init(&dict, nullptr);
   g_variant_dict_insert_value(&dict, "id", g_variant_new_double(static_cast<double>(id)));

@@ -2,7 +2,9 @@
 // The bridge's WebKitGTK side: the "tarsel" script message handler (with
 // reply) on the view's content manager, the kept WebKit replies, and event
 // delivery into the page. What a call means lives in BridgeCore. Lives on
-// the GTK main thread; only emit() is called from other threads.
+// the GTK main thread; only emit() is called from other threads. The view
+// is watched, never owned: once it is destroyed the bridge forgets it, so
+// a late answer or event never reaches it.
 #include <webkit2/webkit2.h>
 
 #include <string>
@@ -19,6 +21,7 @@ inline constexpr const char* kBridgeHandlerName = "tarsel";
 class Bridge final : public EventSink, private BridgePage {
  public:
   explicit Bridge(MainQueue& queue);
+  ~Bridge() override;
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -29,6 +32,8 @@ class Bridge final : public EventSink, private BridgePage {
   // Installs the message handler on the view's content manager; the view's
   // window carries the given label.
   void attach(WebKitWebView* view, std::string window_label);
+  // True while a view is attached and not destroyed.
+  bool attached() const { return view_ != nullptr; }
 
   bool emit(std::string_view name, const Json& payload) override { return core_.emit(name, payload); }
 
@@ -39,11 +44,14 @@ class Bridge final : public EventSink, private BridgePage {
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer self);
+  static void on_view_destroyed(WebKitWebView*, gpointer self);
+  void detach();
   std::string uri() const override;
   void deliver(std::uint64_t id, const std::string& name, const std::string& payload_json) override;
 
   BridgeCore core_;
-  WebKitWebView* view_ = nullptr;
+  WebKitWebView* view_ = nullptr;          // nullptr once the view is destroyed
+  WebKitUserContentManager* ucm_ = nullptr;  // the view's, cleared with it
   JSCContext* js_ = nullptr;  // holds the reply values
 };
 

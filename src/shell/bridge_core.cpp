@@ -28,6 +28,12 @@ void BridgeCore::attach(BridgePage& page, std::string window_label) {
   window_label_ = std::move(window_label);
 }
 
+void BridgeCore::detach() {
+  page_ = nullptr;
+  subscriptions_.clear();
+  pending_.clear();
+}
+
 bool BridgeCore::page_is_own() const { return page_ && is_own_origin_uri(page_->uri()); }
 
 void BridgeCore::receive(std::optional<std::string_view> message, std::unique_ptr<BridgeReply> reply) {

@@ -64,6 +64,10 @@ class BridgeCore final : public EventSink {
   void set_dispatcher(Dispatcher* dispatcher) { dispatcher_ = dispatcher; }
   // The page, shown in the window with this label.
   void attach(BridgePage& page, std::string window_label);
+  // The page is gone: it is never called again, its subscriptions end, and
+  // answers still on their way are dropped (the engine answers those calls
+  // itself, if anything is left to answer).
+  void detach();
 
   // One message from the page: its text, or nothing when it was not a string.
   void receive(std::optional<std::string_view> message, std::unique_ptr<BridgeReply> reply);

@@ -76,7 +76,11 @@ void on_startup(GApplication* app, gpointer) {
   gtk_application_set_accels_for_action(GTK_APPLICATION(app), "app.quit", accels);
 }
 
-void on_window_destroy(GtkWidget*, gpointer run) { static_cast<Running*>(run)->window = nullptr; }
+// The view goes with its window.
+void on_window_destroy(GtkWidget*, gpointer run) {
+  static_cast<Running*>(run)->window = nullptr;
+  static_cast<Running*>(run)->view = nullptr;
+}
 
 #ifdef TARSEL_WITH_AUTOMATION
 // Test builds only: WebKitWebDriver drives the one window. The product is

@@ -239,6 +239,20 @@ TEST_F(BridgeCoreTest, SubscriptionsRouteEventsUntilCancelledOrDropped) {
   EXPECT_EQ(core.subscription_count(), 0u);
 }
 
+TEST_F(BridgeCoreTest, ADetachedPageHearsNothingMore) {
+  call("event_listen", {{"event", "device://connect-progress"}});
+  log.lines.clear();
+  core.receive(R"({"cmd":"device_wireless_connect"})", std::make_unique<RecordingReply>(log));
+  ASSERT_TRUE(queue.wait_for(4));
+  core.detach();
+  EXPECT_EQ(core.subscription_count(), 0u);
+  EXPECT_EQ(core.pending_count(), 0u);
+  queue.drain();  // the events and the answer that were on their way
+  EXPECT_TRUE(log.lines.empty());
+  call("app_version");
+  EXPECT_EQ(log.lines, std::vector<std::string>{"err Command app_version not allowed by ACL"});
+}
+
 TEST_F(BridgeCoreTest, EventCommandsWordTheirArgumentErrorsLikeCommands) {
   const std::pair<Json, const char*> cases[] = {
       {Json{{"event", "bad name"}},

@@ -69,9 +69,15 @@ WebHarness::WebHarness(std::span<const CommandEntry> table, const shell::AssetTa
 }
 
 WebHarness::~WebHarness() {
+  if (window) close_window();
+  pump(std::chrono::milliseconds(20));
+}
+
+void WebHarness::close_window() {
   g_signal_handlers_disconnect_by_data(view, &loaded_);
   gtk_widget_destroy(window);
-  pump(std::chrono::milliseconds(20));
+  window = nullptr;
+  view = nullptr;
 }
 
 void WebHarness::load(const std::string& uri) {

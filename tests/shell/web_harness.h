@@ -37,6 +37,8 @@ class WebHarness {
   bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10));
   void pump(std::chrono::milliseconds time);
   std::string uri() const;
+  // Destroys the window and its view; the bridge and its queue stay.
+  void close_window();
 
   shell::MainQueue* queue;
   shell::Bridge* bridge;

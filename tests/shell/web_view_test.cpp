@@ -91,6 +91,18 @@ TEST(WebView, EventsArriveBeforeTheAnswerAndAnswersMayComeOutOfOrder) {
   EXPECT_EQ(both, Json::parse(R"(["fast","slow"])"));
 }
 
+TEST(WebView, NothingReachesADestroyedView) {
+  WebHarness h(kStubs);
+  h.run("await call('event_listen', {event: 'device://connect-progress'}); call('device_list', {}); return 1");
+  ASSERT_TRUE(h.bridge->attached());
+  h.close_window();
+  EXPECT_FALSE(h.bridge->attached());
+  EXPECT_EQ(h.bridge->subscription_count(), 0u);
+  // The slow answer and an event come after the view is gone.
+  h.bridge->emit("device://connect-progress", Json{{"stage", 0}});
+  h.pump(600ms);
+}
+
 TEST(WebView, SubscriptionsDeliverUntilCancelledOrReloaded) {
   WebHarness h;
   Json id = h.run("return await call('event_listen', {event: 'provision://step'})");
