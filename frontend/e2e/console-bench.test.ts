@@ -57,7 +57,7 @@ describe("console benchmark", () => {
       const ids = [...s.backend.subscriptions].filter(([, name]) => name === "workspace://action").map(([key]) => key);
       const outcomes = (args.serials as string[]).map((serial, i) => ({ serial, status: i % 9 === 0 ? ("fail" as const) : ("ok" as const), code: i % 9 === 0 ? "offline" : undefined }));
       for (let burst = 0; burst < 8; burst += 1) {
-        const payloads = outcomes.slice(burst * 8, burst * 8 + 8).map((outcome) => ({ outcome }));
+        const payloads = outcomes.slice(burst * 8, burst * 8 + 8).map((outcome) => ({ outcome, batchId: args.batchId }));
         burstTimes.push(await timeToPaint(s.page, { kind: "deliver", ids, payloads }));
       }
       finished.open();

@@ -238,7 +238,7 @@ describe("install tab, several TVs", () => {
     const tvs = [tv(7), tv(8), tv(9)];
     listTvs(s, tvs);
     s.backend.script("workspace_batch", async (args, ctx) => {
-      await ctx.emit("workspace://action", { outcome: { serial: tvs[1].serial, status: "ok" } });
+      await ctx.emit("workspace://action", { outcome: { serial: tvs[1].serial, status: "ok" }, batchId: args.batchId });
       return [
         { serial: tvs[1].serial, status: "ok" },
         { serial: tvs[0].serial, status: "fail", code: "device_owner_pins_home" },
@@ -252,7 +252,7 @@ describe("install tab, several TVs", () => {
     await s.page.getByRole("combobox", { name: id.install.concurrency }).selectOption("2");
     await button(s.page, id.ws.batch.launcherOff).click();
     await s.page.getByText(id.ws.codes.device_owner_pins_home).waitFor();
-    expect(callsOf(s, "workspace_batch")).toEqual([{ serials: tvs.map((t) => t.serial), action: { type: "launcher_off" }, concurrency: 2 }]);
+    expect(callsOf(s, "workspace_batch")).toEqual([{ serials: tvs.map((t) => t.serial), action: { type: "launcher_off" }, concurrency: 2, batchId: expect.any(String) }]);
     const subscribed = s.backend.calls.findIndex((c) => c.cmd === "event_listen" && c.args.event === "workspace://action");
     expect(subscribed).toBeLessThan(s.backend.calls.findIndex((c) => c.cmd === "workspace_batch"));
     await expect.poll(() => s.backend.subscriptions.size).toBe(0);
@@ -265,12 +265,70 @@ describe("install tab, several TVs", () => {
     ]);
   });
 
+  it("keeps a running batch across tab changes: no second batch beside it, and only its own outcome counts", async () => {
+    const s = await wb.open();
+    const target = tv(7);
+    listTvs(s, [target]);
+    const hang = gate();
+    s.backend.script("workspace_batch", async (args, ctx) => {
+      await hang.opened;
+      // Another call's event for the same TV reaches every subscriber; it is not this batch's.
+      await ctx.emit("workspace://action", { outcome: { serial: target.serial, status: "ok" }, batchId: "another-call" });
+      await ctx.emit("workspace://action", { outcome: { serial: target.serial, status: "fail", code: "timeout" }, batchId: args.batchId });
+      return [{ serial: target.serial, status: "fail", code: "timeout" }];
+    });
+    await s.page.goto(bed.pageUrl);
+    await openTab(s.page, "install");
+    await button(s.page, id.ws.multi).click();
+    await s.page.getByRole("combobox", { name: id.ws.apk.property }).selectOption({ label: "Hotel Melati" });
+    await button(s.page, id.ws.apk.download).click();
+    await s.page.getByText(id.ws.apk.verified).waitFor();
+    await button(s.page, id.ws.batch.launcherOn).click();
+    await expect.poll(() => callsOf(s, "workspace_batch").length).toBe(1);
+    await openTab(s.page, "remote");
+    await openTab(s.page, "install");
+    // Back on the tab, the batch still runs: its TV waits, and nothing can start beside it.
+    const rows = s.page.getByRole("list", { name: id.ws.multi }).getByRole("listitem");
+    await rows.getByRole("status", { name: id.ws.batch.pending }).waitFor();
+    for (const name of [id.ws.batch.installAll.replace("{n}", "1"), id.ws.batch.launcherOn, id.ws.batch.launcherOff]) {
+      expect(await button(s.page, name).isDisabled()).toBe(true);
+    }
+    hang.open();
+    await rows.getByText(id.ws.batch.failed, { exact: true }).waitFor();
+    await rows.getByText(id.ws.codes.timeout).waitFor();
+    expect(callsOf(s, "workspace_batch")).toHaveLength(1);
+    expect((await storedHistory(s.page)).map((e) => [e.action, e.result, e.code])).toEqual([["launcher_on", "failed", "timeout"]]);
+    expect(await button(s.page, id.ws.batch.installAll.replace("{n}", "1")).isDisabled()).toBe(false);
+  });
+
+  it("lists a selected TV that went offline with its state, so the count matches the rows", async () => {
+    const s = await wb.open();
+    const tvs = [tv(7), tv(8), tv(9)];
+    listTvs(s, tvs);
+    await s.page.goto(bed.pageUrl);
+    await openTab(s.page, "install");
+    await button(s.page, id.ws.multi).click();
+    await s.page.getByRole("checkbox", { name: id.ws.batch.selectAll }).check();
+    await openTab(s.page, "tv");
+    s.backend.addTv({ ...tvs[1], state: "offline" });
+    await button(s.page, id.connect.refresh).click();
+    await s.page.getByText(`${tvs[1].serial} · ${id.connect.offline}`).waitFor();
+    await openTab(s.page, "install");
+    await s.page.getByText(id.ws.batch.selected.replace("{n}", "3")).waitFor();
+    const rows = s.page.getByRole("list", { name: id.ws.multi }).getByRole("listitem");
+    expect(await rows.count()).toBe(3);
+    const offline = rows.filter({ hasText: tvs[1].serial });
+    await offline.getByText(id.connect.offline).waitFor();
+    expect(await offline.getByRole("checkbox").isDisabled()).toBe(true);
+    expect(await offline.getByRole("checkbox").isChecked()).toBe(true);
+  });
+
   it("marks every TV that had not reported as failed when the batch call fails", async () => {
     const s = await wb.open();
     const tvs = [tv(7), tv(8), tv(9)];
     listTvs(s, tvs);
     s.backend.script("workspace_batch", async (args, ctx) => {
-      await ctx.emit("workspace://action", { outcome: { serial: tvs[2].serial, status: "ok" } });
+      await ctx.emit("workspace://action", { outcome: { serial: tvs[2].serial, status: "ok" }, batchId: args.batchId });
       throw "adb not ready";
     });
     await s.page.goto(bed.pageUrl);
@@ -296,7 +354,7 @@ describe("install tab, several TVs", () => {
       await release.opened;
       const outcomes = (args.serials as string[]).map((serial) => ({ serial, status: "ok" as const }));
       // Every event in one task of the page, then the reply right after.
-      await deliverAtOnce(s, "workspace://action", outcomes.map((outcome) => ({ outcome })));
+      await deliverAtOnce(s, "workspace://action", outcomes.map((outcome) => ({ outcome, batchId: args.batchId })));
       return outcomes;
     });
     await s.page.goto(bed.pageUrl);

@@ -3,7 +3,7 @@ import { invoke as shellInvoke, listen as shellListen, type Invoke, type Listen,
 import { OperationTracker, operationTracker } from "./tracker";
 import type {
   BatchAction, CommandAnswers, CommandName, ConnectProgressEvent, ControlAction, ProvisionJob, ProvisionProgressEvent,
-  ProvisionStepEvent, ReleaseRecord, RemoteKey, ActionOutcome,
+  ProvisionStepEvent, ReleaseRecord, RemoteKey, ActionOutcome, WorkspaceActionEvent,
 } from "./types";
 
 export type { ReleaseRecord };
@@ -123,14 +123,25 @@ export function createBackendBridge(invoke: Invoke = shellInvoke, listen: Listen
     details: (serial: string) => call("device_details", { serial }),
     /** Writes a CSV file into the Downloads folder; answers the path actually written. */
     saveReport: (fileName: string, contents: string) => call("report_save", { fileName, contents }),
-    batch: (serials: string[], action: BatchAction, concurrency: number, onOutcome: Callback<ActionOutcome>) =>
-      tracker.track(() =>
+    /** Every call names itself, and takes only the outcomes of events that carry its own name. */
+    batch: (serials: string[], action: BatchAction, concurrency: number, onOutcome: Callback<ActionOutcome>) => {
+      const batchId = crypto.randomUUID();
+      return tracker.track(() =>
         withEvents(
           listen,
-          [["workspace://action", (payload) => onOutcome((payload as { outcome: ActionOutcome }).outcome)]],
-          () => call("workspace_batch", { serials, action, concurrency }),
+          [
+            [
+              "workspace://action",
+              (payload) => {
+                const event = payload as Partial<WorkspaceActionEvent> | null;
+                if (event?.batchId === batchId && event.outcome) onOutcome(event.outcome);
+              },
+            ],
+          ],
+          () => call("workspace_batch", { serials, action, concurrency, batchId }),
         ),
-      ),
+      );
+    },
   };
   return bridge;
 }

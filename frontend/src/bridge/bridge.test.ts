@@ -72,11 +72,12 @@ describe("wrapper argument objects", () => {
     ["control", (b) => b.control("s1", "reboot"), 'device_control {"serial":"s1","action":"reboot"}'],
     ["screenshot", (b) => b.screenshot("s1"), 'device_screenshot {"serial":"s1"}'],
     ["details", (b) => b.details("s1"), 'device_details {"serial":"s1"}'],
-    ["batch", (b) => b.batch(["a", "b"], { type: "uninstall" }, 2, noop), 'workspace_batch {"serials":["a","b"],"action":{"type":"uninstall"},"concurrency":2}'],
+    ["batch", (b) => b.batch(["a", "b"], { type: "uninstall" }, 2, noop), 'workspace_batch {"serials":["a","b"],"action":{"type":"uninstall"},"concurrency":2,"batchId":"<uuid>"}'],
   ])("%s", async (_name, run, expected) => {
     const r = recorder();
     await run(createBackendBridge(r.invoke, r.listen, new OperationTracker()));
-    expect(r.log.filter((l) => l.startsWith("invoke"))).toEqual([`invoke ${expected}`]);
+    const uuid = /"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"/g;
+    expect(r.log.filter((l) => l.startsWith("invoke")).map((l) => l.replace(uuid, '"<uuid>"'))).toEqual([`invoke ${expected}`]);
   });
 });
 
@@ -115,7 +116,8 @@ describe("event subscriptions", () => {
     r.setReply(async () => {
       r.handlers.get("provision://step")?.({ serial: "s1", step: { id: "device_owner" } });
       r.handlers.get("provision://step")?.({ serial: "s2", step: { id: "device_owner" } });
-      r.handlers.get("workspace://action")?.({ outcome: { serial: "s1", status: "ok" } });
+      const batchId = JSON.parse(r.log.at(-1)!.replace(/^invoke \S+ /, "")).batchId;
+      r.handlers.get("workspace://action")?.({ outcome: { serial: "s1", status: "ok" }, batchId });
       return [];
     });
     const bridge = createBackendBridge(r.invoke, r.listen, new OperationTracker());

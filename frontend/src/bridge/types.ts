@@ -181,9 +181,10 @@ export type BatchAction =
   | { type: "launcher_on" }
   | { type: "launcher_off" };
 
-/** "workspace://action": one TV of a running batch has finished. */
+/** "workspace://action": one TV of a running batch has finished; `batchId` names the call. */
 export interface WorkspaceActionEvent {
   outcome: ActionOutcome;
+  batchId?: string;
 }
 
 /** The answer of every command the front end invokes, by command name. */

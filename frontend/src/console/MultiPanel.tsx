@@ -2,7 +2,7 @@
 import { Loader2 } from "lucide-react";
 import { useState } from "react";
 import { createPortal } from "react-dom";
-import type { ActionOutcome, BatchAction } from "../bridge/types";
+import type { BatchAction } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
 import { codeMessage, fillPlaceholders } from "../i18n/texts";
 import { runBatch } from "./batch";
@@ -11,8 +11,6 @@ import type { TabContext } from "./context";
 import type { HistoryAction } from "./history";
 import { isUsable } from "./state";
 import { releaseVersionText } from "./versions";
-
-type Result = "pending" | ActionOutcome;
 
 const HISTORY_ACTION: Record<BatchAction["type"], HistoryAction> = {
   install: "install",
@@ -25,33 +23,38 @@ export function MultiPanel(ctx: TabContext) {
   const { t } = useLanguage();
   const { ws, wsDispatch, wizard } = ctx;
   const [concurrency, setConcurrency] = useState(4);
-  const [results, setResults] = useState<Record<string, Result>>({});
-  const [running, setRunning] = useState(false);
+  const { running, results } = ws.batch;
   const [confirmRemove, setConfirmRemove] = useState(false);
   const usable = ws.devices.filter(isUsable);
+  // A selected TV that went offline stays in the selection and in the count, so it is listed too, with its state.
+  const shown = ws.devices.filter((device) => isUsable(device) || ws.selected.includes(device.serial));
   const selected = ws.selected;
   const n = selected.length;
   const chosen = new Set(selected);
   const allSelected = usable.length > 0 && usable.every((device) => chosen.has(device.serial));
   const release = wizard.release;
 
+  // The batch state is the console's: this runs on when the tab is left, and
+  // the tab shown again finds it still running.
   const start = async (action: BatchAction) => {
     const serials = [...selected];
     if (serials.length === 0 || running) return;
-    setRunning(true);
-    setResults(Object.fromEntries(serials.map((serial) => [serial, "pending" as const])));
+    wsDispatch({ type: "batchStarted", serials });
     const version = action.type === "install" && release ? releaseVersionText(release) : undefined;
-    await runBatch({
-      bridge: ctx.bridge,
-      serials,
-      action,
-      concurrency,
-      onOutcome: (outcome) => {
-        setResults((current) => ({ ...current, [outcome.serial]: outcome }));
-        ctx.record(HISTORY_ACTION[action.type], outcome, outcome.status === "ok" ? version : undefined);
-      },
-    });
-    setRunning(false);
+    try {
+      await runBatch({
+        bridge: ctx.bridge,
+        serials,
+        action,
+        concurrency,
+        onOutcome: (outcome) => {
+          wsDispatch({ type: "batchOutcome", outcome });
+          ctx.record(HISTORY_ACTION[action.type], outcome, outcome.status === "ok" ? version : undefined);
+        },
+      });
+    } finally {
+      wsDispatch({ type: "batchFinished" });
+    }
     await ctx.refresh();
   };
 
@@ -88,9 +91,9 @@ export function MultiPanel(ctx: TabContext) {
             {fillPlaceholders(t.ws.batch.selected, { n })}
           </span>
         </div>
-        {usable.length === 0 && <p className="text-ink-muted">{t.ws.noDevice}</p>}
+        {shown.length === 0 && <p className="text-ink-muted">{t.ws.noDevice}</p>}
         <ul className="flex flex-col gap-2" aria-label={t.ws.multi}>
-          {usable.map((device) => {
+          {shown.map((device) => {
             const result = results[device.serial];
             const name = device.model || device.serial;
             return (
@@ -100,12 +103,16 @@ export function MultiPanel(ctx: TabContext) {
                   className="checkbox"
                   aria-label={name}
                   checked={chosen.has(device.serial)}
-                  disabled={running}
+                  disabled={running || !isUsable(device)}
                   onChange={() => wsDispatch({ type: "toggleSelected", serial: device.serial })}
                 />
                 <span className="min-w-0 flex-1 break-all">
                   <span className="block font-semibold">{name}</span>
-                  <span className="block text-sm text-ink-muted">{device.serial}</span>
+                  <span className="block text-sm text-ink-muted">
+                    {device.serial}
+                    {device.state === "offline" && <span className="text-danger"> · {t.connect.offline}</span>}
+                    {device.state === "unauthorized" && <span className="text-danger"> · {t.connect.unauthorized}</span>}
+                  </span>
                 </span>
                 {result === "pending" && <span className="loading loading-spinner loading-sm" role="status" aria-label={t.ws.batch.pending} />}
                 {result && result !== "pending" && (

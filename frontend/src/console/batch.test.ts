@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { ActionOutcome, BatchAction } from "../bridge/types";
+import { createBackendBridge } from "../bridge/backend";
+import type { Invoke, Listen } from "../bridge/ipc";
+import { OperationTracker } from "../bridge/tracker";
 import { runBatch } from "./batch";
 import { historyCsv, historyFilterOptions } from "./historyView";
 import type { HistoryEntry } from "./history";
@@ -31,6 +34,45 @@ describe("runBatch", () => {
     ],
   ])("%s", async (_name, script, expected) => {
     expect(await batch(["a", "b", "c"], script)).toEqual(expected);
+  });
+});
+
+/** Several batch calls at once over one event channel, as the shell delivers it: every subscriber sees every event. */
+function channel() {
+  const subscribers = new Set<(payload: unknown) => void>();
+  const calls: Array<{ batchId: string; answer: (outcomes: ActionOutcome[]) => void }> = [];
+  const invoke = ((_cmd: string, args: { batchId: string }) =>
+    new Promise((answer) => calls.push({ batchId: args.batchId, answer }))) as unknown as Invoke;
+  const listen: Listen = async (_event, handler) => {
+    subscribers.add(handler);
+    return () => subscribers.delete(handler);
+  };
+  const emit = (payload: unknown) => subscribers.forEach((handler) => handler(payload));
+  return { bridge: createBackendBridge(invoke, listen, new OperationTracker()), calls, emit };
+}
+
+describe("batch ownership", () => {
+  // Two calls on the same TVs; each event names the call (0 or 1) that produced it, or a stranger.
+  it.each<[string, Array<[number | "stranger" | "unnamed", string, ActionOutcome["status"]]>, string[], string[]]>([
+    ["interleaved on the same TV", [[0, "a", "fail"], [1, "a", "ok"]], ["a:fail"], ["a:ok"]],
+    ["the second call finishes first", [[1, "b", "ok"], [1, "a", "warn"], [0, "b", "fail"], [0, "a", "ok"]], ["b:fail", "a:ok"], ["b:ok", "a:warn"]],
+    ["events of no call or another call are nobody's", [["stranger", "a", "ok"], ["unnamed", "b", "ok"], [0, "a", "fail"]], ["a:fail"], []],
+  ])("%s: each outcome lands once, in its own call", async (_name, events, first, second) => {
+    const { bridge, calls, emit } = channel();
+    const handled: string[][] = [[], []];
+    const runs = [0, 1].map((i) =>
+      runBatch({ bridge, serials: ["a", "b"], action: { type: "launcher_on" }, concurrency: 2, onOutcome: (o) => handled[i].push(`${o.serial}:${o.status}${o.code ? `:${o.code}` : ""}`) }),
+    );
+    await expect.poll(() => calls.length).toBe(2);
+    expect(calls[0].batchId).not.toBe(calls[1].batchId);
+    for (const [who, serial, status] of events) {
+      const batchId = who === "stranger" ? "another-call" : who === "unnamed" ? undefined : calls[who].batchId;
+      emit({ outcome: { serial, status }, batchId });
+    }
+    // Each reply repeats what its own events said: nothing lands twice.
+    calls.forEach((call, i) => call.answer(events.filter(([who]) => who === i).map(([, serial, status]) => ({ serial, status }))));
+    await Promise.all(runs);
+    expect(handled).toEqual([first, second]);
   });
 });
 

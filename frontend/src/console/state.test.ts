@@ -84,3 +84,24 @@ describe("workspaceReducer", () => {
     expect(workspaceReducer(initialWorkspaceState, { type: "mode", mode: "multi" }).selected).toEqual([]);
   });
 });
+
+describe("the console's batch", () => {
+  const batchOf = (actions: WorkspaceAction[]) => {
+    const { running, results } = run(actions).batch;
+    return { running, results: Object.fromEntries(Object.entries(results).map(([serial, r]) => [serial, r === "pending" ? r : r.status])) };
+  };
+  it.each<[string, WorkspaceAction[], ReturnType<typeof batchOf>]>([
+    ["starts with every TV waiting", [{ type: "batchStarted", serials: ["a", "b"] }], { running: true, results: { a: "pending", b: "pending" } }],
+    ["takes outcomes of its own TVs only", [{ type: "batchStarted", serials: ["a"] }, { type: "batchOutcome", outcome: { serial: "a", status: "fail" } }, { type: "batchOutcome", outcome: { serial: "z", status: "ok" } }], { running: true, results: { a: "fail" } }],
+    ["refuses a second batch while one runs", [{ type: "batchStarted", serials: ["a"] }, { type: "batchStarted", serials: ["b"] }], { running: true, results: { a: "pending" } }],
+    ["an empty selection starts nothing", [{ type: "batchStarted", serials: [] }], { running: false, results: {} }],
+    [
+      "after it finished its results stay until the next batch replaces them",
+      [{ type: "batchStarted", serials: ["a"] }, { type: "batchOutcome", outcome: { serial: "a", status: "ok" } }, { type: "batchFinished" }, { type: "tab", tab: "remote" }, { type: "tab", tab: "install" }],
+      { running: false, results: { a: "ok" } },
+    ],
+    ["a new batch after the last one finished", [{ type: "batchStarted", serials: ["a"] }, { type: "batchFinished" }, { type: "batchStarted", serials: ["b"] }], { running: true, results: { b: "pending" } }],
+  ])("%s", (_name, actions, expected) => {
+    expect(batchOf(actions)).toEqual(expected);
+  });
+});

@@ -1,11 +1,23 @@
 // The console's state, owned by the application frame so it survives every
 // switch between console and wizard: the tab, the install mode, the known TVs,
 // the active TV and the selection for multi-TV actions.
-import type { DeviceEntry } from "../bridge/types";
+import type { ActionOutcome, DeviceEntry } from "../bridge/types";
 
 export const TAB_IDS = ["tv", "install", "remote", "control", "history"] as const;
 export type TabId = (typeof TAB_IDS)[number];
 export type InstallMode = "single" | "multi";
+
+/** A TV's part in the console's batch: still waiting, or its outcome. */
+export type BatchResult = "pending" | ActionOutcome;
+
+/**
+ * The console's batch belongs to the page, not to the install tab: leaving the
+ * tab and coming back shows the same batch, and no second one can start beside it.
+ */
+export interface ConsoleBatch {
+  running: boolean;
+  results: Record<string, BatchResult>;
+}
 
 export interface WorkspaceState {
   tab: TabId;
@@ -13,6 +25,7 @@ export interface WorkspaceState {
   devices: DeviceEntry[];
   active: string | null;
   selected: string[];
+  batch: ConsoleBatch;
 }
 
 export type WorkspaceAction =
@@ -24,9 +37,19 @@ export type WorkspaceAction =
   | { type: "activate"; serial: string }
   | { type: "toggleSelected"; serial: string }
   | { type: "selectAll"; on: boolean }
+  | { type: "batchStarted"; serials: string[] }
+  | { type: "batchOutcome"; outcome: ActionOutcome }
+  | { type: "batchFinished" }
   | { type: "reset" };
 
-export const initialWorkspaceState: WorkspaceState = { tab: "tv", mode: "single", devices: [], active: null, selected: [] };
+export const initialWorkspaceState: WorkspaceState = {
+  tab: "tv",
+  mode: "single",
+  devices: [],
+  active: null,
+  selected: [],
+  batch: { running: false, results: {} },
+};
 
 export const isUsable = (device: DeviceEntry) => device.state === "device";
 
@@ -76,6 +99,16 @@ export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction)
     }
     case "selectAll":
       return { ...state, selected: action.on ? usableSerials(state.devices) : [] };
+    case "batchStarted":
+      if (state.batch.running || action.serials.length === 0) return state;
+      return { ...state, batch: { running: true, results: Object.fromEntries(action.serials.map((serial) => [serial, "pending" as const])) } };
+    case "batchOutcome": {
+      const { results } = state.batch;
+      if (!Object.prototype.hasOwnProperty.call(results, action.outcome.serial)) return state;
+      return { ...state, batch: { ...state.batch, results: { ...results, [action.outcome.serial]: action.outcome } } };
+    }
+    case "batchFinished":
+      return state.batch.running ? { ...state, batch: { ...state.batch, running: false } } : state;
     case "reset":
       return initialWorkspaceState;
     default:

@@ -230,7 +230,7 @@ export function createFakeBackend({ deliver } = {}) {
       const outcomes = [];
       for (const serial of args.serials) {
         const outcome = state.props[serial] ? deviceAction(serial, args.action) : { serial, status: "fail", code: "offline" };
-        await emit("workspace://action", { outcome });
+        await emit("workspace://action", { outcome, batchId: args.batchId });
         outcomes.push(outcome);
       }
       return outcomes;

@@ -1,4 +1,5 @@
 #include <array>
+#include <optional>
 
 #include "core/args.h"
 #include "device/adb/adb_backend.h"
@@ -105,9 +106,21 @@ ActionOutcome run_batch_action(AdbBackend& adb, const std::string& serial, const
   return action_outcome_fail(serial, "unknown");
 }
 
-void emit_workspace_action(const AppHandle& app, const ActionOutcome& outcome) {
+// The page's own name for one call, echoed in every event of that call so
+// that two batches running at once never take each other's outcomes.
+std::optional<std::string> read_batch_id(const CommandContext& ctx) {
+  std::optional<std::string> id = command_arg_opt_string(ctx, "batchId");
+  if (!id) return id;
+  bool plain = !id->empty() && id->size() <= 64;
+  for (char c : *id) plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-');
+  if (!plain) throw_invalid_arg(ctx, "batchId", "expected 1 to 64 letters, digits or \"-\"");
+  return id;
+}
+
+void emit_workspace_action(const AppHandle& app, const std::optional<std::string>& batch_id, const ActionOutcome& outcome) {
   Json payload = Json::object();
   payload["outcome"] = serialize_action_outcome(outcome);
+  if (batch_id) payload["batchId"] = *batch_id;
   app.emit("workspace://action", payload);
 }
 
@@ -122,6 +135,7 @@ Json workspace_batch(CommandContext& ctx) {
     throw_invalid_arg(ctx, "action", e.reason);
   }
   std::uint64_t concurrency = command_arg_usize(ctx, "concurrency");
+  std::optional<std::string> batch_id = read_batch_id(ctx);
   auto adb = app_state_adb(ctx.state());
   std::filesystem::path records = launcher_records_path(ctx.app());
   if (action.kind == BatchKind::install) {
@@ -140,8 +154,8 @@ Json workspace_batch(CommandContext& ctx) {
     return action_outcome_fail((*serials)[i], "unknown");
   };
   // The event leaves while the TV's permit is still held.
-  std::function<void(std::size_t, const ActionOutcome&)> on_done = [app](std::size_t, const ActionOutcome& o) {
-    emit_workspace_action(app, o);
+  std::function<void(std::size_t, const ActionOutcome&)> on_done = [app, batch_id](std::size_t, const ActionOutcome& o) {
+    emit_workspace_action(app, batch_id, o);
   };
   auto outcomes = run_ordered_batch<ActionOutcome>(serials->size(), batch_permits(concurrency), work, fallback, on_done);
   Json out = Json::array();

@@ -53,6 +53,25 @@ TEST_F(WorkspaceBatch, DecodingTheAction) {
   EXPECT_TRUE(app.events.events().empty());
 }
 
+TEST_F(WorkspaceBatch, EveryEventCarriesTheCallsBatchId) {
+  app.state.store_adb(tv);
+  tv->on_shell_prefix("", AdbError::offline());
+  Json args{{"serials", Json::array({"A", "B"})}, {"action", {{"type", "launcher_on"}}}, {"concurrency", 2}};
+  args["batchId"] = "0f8e-B2";
+  ASSERT_TRUE(app.call("workspace_batch", args).ok);
+  std::vector<std::string> ids;
+  for (auto& [name, p] : app.events.events()) ids.push_back(p.value("batchId", "-"));
+  EXPECT_EQ(ids, (std::vector<std::string>{"0f8e-B2", "0f8e-B2"}));
+
+  const std::string frame = "invalid args `batchId` for command `workspace_batch`: ";
+  for (Json bad : {Json(""), Json(std::string(65, 'a')), Json("a b"), Json("a\"}"), Json(7)}) {
+    args["batchId"] = bad;
+    Answer a = app.call("workspace_batch", args);
+    EXPECT_EQ(a.error_text().rfind(frame, 0), 0u) << bad << " " << a.error_text();
+  }
+  EXPECT_EQ(app.events.events().size(), 2u);  // a refused id runs nothing
+}
+
 TEST_F(WorkspaceBatch, InstallChecksTheApkOnceBeforeAnyTv) {
   app.state.store_adb(tv);
   tv->on_shell_prefix("", AdbError::offline());
