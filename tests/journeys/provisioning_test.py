@@ -71,6 +71,9 @@ def journey():
         assert owner == demo_setup.LAUNCHER_ADMIN, owner
         del panel
         j.screenshot("install-after-check-again")
+        # The install step from its top, every TV done: the README's picture.
+        j.script("window.scrollTo(0, 0)")
+        j.screenshot("install-done")
         j.click_button(t["common"]["next"])
 
         j.check(t["apps"]["selectAll"])
