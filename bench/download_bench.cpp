@@ -23,7 +23,7 @@
 
 #include "bench_row.h"
 #include "device/downloads/verified_download.h"
-#include "downloads/https_test_server.h"
+#include "device/downloads/https_test_server.h"
 #include "support/test_app.h"
 
 extern char** environ;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """lan_scan of a /24 next to nmap, inside network namespaces this benchmark
-creates (tests/multicast/netns_link.py): the scanning side is the "host"
+creates (tests/device/multicast/netns_link.py): the scanning side is the "host"
 namespace (eth0, 10.79.0.1/24); every other address of the /24 lives in the
 TV namespace, where eight TVs listen on port 5555, the other hosts refuse,
 and 0 %, 50 % or 100 % of those other hosts silently drop port 5555
@@ -20,7 +20,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "multicast"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "device", "multicast"))
 from netns_link import NetnsLink, require_root  # noqa: E402
 
 NET = "10.79.0."

@@ -17,13 +17,13 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "multicast"))
+sys.path.insert(0, os.path.join(HERE, "..", "device", "multicast"))
 from netns_link import NetnsLink, require_root  # noqa: E402
 
 INVOKE = sys.argv.pop(1)
 PEERS = os.path.join(HERE, "lan_peers.py")
 FLOOD = os.path.join(HERE, "mdns_flood.py")
-RESPONDER = os.path.join(HERE, "..", "multicast", "scripted_responder.py")
+RESPONDER = os.path.join(HERE, "..", "device", "multicast", "scripted_responder.py")
 CAST = "_googlecast._tcp.local."
 SIMTV = os.path.join(HERE, "..", "simtv", "simtv.py")
 NET = "10.77.0."

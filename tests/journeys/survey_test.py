@@ -14,7 +14,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "multicast"))
+sys.path.insert(0, os.path.join(HERE, "..", "device", "multicast"))
 NET = "10.77.0."
 TVS = [NET + "2", NET + "7"]
 

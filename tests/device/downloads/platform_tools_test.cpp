@@ -10,8 +10,8 @@
 #include "core/command_error.h"
 #include "device/adb/adb_exe.h"
 #include "device/platform_tools/extract.h"
-#include "downloads/download_test_names.h"
-#include "downloads/fetch_process.h"
+#include "device/downloads/download_test_names.h"
+#include "device/downloads/fetch_process.h"
 
 namespace tarsel {
 namespace {

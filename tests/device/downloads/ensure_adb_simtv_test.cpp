@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "device/platform_tools/platform_tools.h"
-#include "downloads/https_test_server.h"
+#include "device/downloads/https_test_server.h"
 #include "simtv/sim_fleet.h"
 #include "support/test_app.h"
 

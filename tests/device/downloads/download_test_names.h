@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "downloads/https_test_server.h"
+#include "device/downloads/https_test_server.h"
 #include "support/test_app.h"
 
 namespace tarsel {

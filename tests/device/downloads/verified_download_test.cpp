@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "device/downloads/apk_error.h"
-#include "downloads/download_test_names.h"
-#include "downloads/fetch_process.h"
+#include "device/downloads/download_test_names.h"
+#include "device/downloads/fetch_process.h"
 
 namespace tarsel {
 namespace {

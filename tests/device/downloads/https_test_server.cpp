@@ -1,4 +1,4 @@
-#include "downloads/https_test_server.h"
+#include "device/downloads/https_test_server.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -4,7 +4,7 @@
 
 #include "core/command_error.h"
 #include "device/downloads/apk_fetch.h"
-#include "downloads/download_test_names.h"
+#include "device/downloads/download_test_names.h"
 
 namespace tarsel {
 namespace {

@@ -17,7 +17,7 @@ import unittest
 
 INVOKE = sys.argv.pop(1)
 HERE = os.path.dirname(os.path.abspath(__file__))
-SIMTV = os.path.join(HERE, "..", "simtv", "simtv.py")
+SIMTV = os.path.join(HERE, "..", "..", "simtv", "simtv.py")
 TV = "127.0.0.5:5555"
 
 

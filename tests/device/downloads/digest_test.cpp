@@ -2,7 +2,7 @@
 
 #include "device/downloads/apk_error.h"
 #include "device/downloads/sha256.h"
-#include "downloads/https_test_server.h"
+#include "device/downloads/https_test_server.h"
 #include "support/test_app.h"
 
 namespace tarsel {
