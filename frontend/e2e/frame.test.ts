@@ -199,6 +199,38 @@ describe("expiry", () => {
 });
 
 describe("language", () => {
+  it("re-renders the messages already shown: the sign-in error, the connect error box and an action's result", async () => {
+    const s = await app();
+    await s.page.goto(bed.pageUrl);
+    const lang = () => s.page.getByRole("button", { name: /^(Bahasa|Language)$/ });
+    await s.page.getByLabel(id.login.email).fill("tech@example.com");
+    await s.page.getByLabel(id.login.password).fill("wrong-pass");
+    await s.page.getByText(id.login.server, { exact: true }).click();
+    await s.page.getByRole("textbox", { name: id.login.server }).fill(bed.mockUrl);
+    await s.page.getByRole("button", { name: id.login.submit }).click();
+    await s.page.getByRole("alert").filter({ hasText: id.login.failed }).waitFor();
+    await lang().click();
+    await s.page.getByRole("alert").filter({ hasText: en.login.failed }).waitFor();
+    await s.page.getByLabel(en.login.password).fill("hunter2-pass");
+    await s.page.getByRole("button", { name: en.login.submit }).click();
+    await consoleHeading(s, en).waitFor();
+    s.backend.script("device_connect", () => {
+      throw "unauthorized";
+    });
+    await s.page.getByRole("textbox", { name: en.connect.ip }).fill("192.168.1.40");
+    await s.page.getByRole("button", { name: en.connect.connect, exact: true }).click();
+    await s.page.getByRole("alert").filter({ hasText: en.pairing.errors.unauthorized }).waitFor();
+    await lang().click();
+    await s.page.getByRole("alert").filter({ hasText: id.pairing.errors.unauthorized }).waitFor();
+    // A result line of the remote: the TV refuses a key.
+    s.backend.script("remote_key", (args) => ({ serial: args.serial, status: "fail", code: "offline" }));
+    await s.page.getByRole("navigation", { name: id.ws.back }).getByRole("button", { name: id.ws.nav.remote }).click();
+    await s.page.getByRole("button", { name: id.ws.remote.keys.home }).click();
+    await s.page.getByRole("alert").filter({ hasText: id.ws.codes.offline }).waitFor();
+    await lang().click();
+    await s.page.getByRole("alert").filter({ hasText: en.ws.codes.offline }).waitFor();
+  });
+
   it("switches to English and is Indonesian again after a restart", async () => {
     const s = await app();
     storeSession(s);

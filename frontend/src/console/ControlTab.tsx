@@ -4,7 +4,7 @@ import { Camera, Eraser, Loader2, Play, Power, RefreshCw, Square, type LucideIco
 import { useEffect, useRef, useState } from "react";
 import type { ControlAction, DeviceDetails } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
-import { codeMessage, fillPlaceholders } from "../i18n/texts";
+import { fillPlaceholders } from "../i18n/texts";
 import { ConfirmDialog } from "./ConfirmDialog";
 import type { TabContext } from "./context";
 import { DeviceOverviewCard } from "./DeviceOverviewCard";
@@ -65,7 +65,7 @@ export function ControlTab(ctx: TabContext) {
       outcome = { serial, status: "fail" as const, code: "unknown" };
     }
     ctx.record(action, outcome);
-    setMessage(outcome.status === "fail" ? { kind: "error", text: codeMessage(t.ws, outcome.code), detail: outcome.detail } : { kind: "ok", text: t.ws.done.control });
+    setMessage(outcome.status === "fail" ? { kind: "error", code: outcome.code, detail: outcome.detail } : { kind: "ok", done: "control" });
     setBusy(null);
   };
 
@@ -77,7 +77,7 @@ export function ControlTab(ctx: TabContext) {
       const image = await ctx.bridge.screenshot(serial);
       if (serialNow.current === serial) setScreenshot(image);
     } catch {
-      if (serialNow.current === serial) setMessage({ kind: "error", text: codeMessage(t.ws, "unknown") });
+      if (serialNow.current === serial) setMessage({ kind: "error", code: "unknown" });
     } finally {
       setBusy(null);
     }

@@ -1,20 +1,30 @@
-export type OutcomeValue = { kind: "error" | "ok"; text: string; detail?: string } | null;
+import { useLanguage } from "../i18n/language";
+import { codeMessage, type TextDictionary } from "../i18n/texts";
+
+/**
+ * An action's result as codes: an outcome code (its text from the code table)
+ * or the success text of an action. The text is looked up at render time, so
+ * a language switch changes a message already shown.
+ */
+export type OutcomeValue = { kind: "error" | "ok"; code?: string; done?: keyof TextDictionary["ws"]["done"]; detail?: string } | null;
 
 /** An action's result: an alert for an error, a status line for success. */
 export function OutcomeMessage({ value }: { value: OutcomeValue }) {
+  const { t } = useLanguage();
   if (!value) return null;
+  const text = value.done ? t.ws.done[value.done] : codeMessage(t.ws, value.code);
   const detail = value.detail && <span className="mt-1 block break-all font-mono text-xs">{value.detail}</span>;
   if (value.kind === "error") {
     return (
       <div role="alert" className="alert alert-error block break-words">
-        {value.text}
+        {text}
         {detail}
       </div>
     );
   }
   return (
     <p role="status" className="break-words text-success">
-      {value.text}
+      {text}
       {detail}
     </p>
   );

@@ -6,7 +6,6 @@ import {
 import { useState, type FormEvent } from "react";
 import type { RemoteKey } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
-import { codeMessage } from "../i18n/texts";
 import type { TabContext } from "./context";
 import { DeviceOverviewCard } from "./DeviceOverviewCard";
 import { OutcomeMessage, type OutcomeValue } from "./OutcomeMessage";
@@ -39,9 +38,9 @@ export function RemoteTab(ctx: TabContext) {
     if (!serial) return;
     try {
       const outcome = await ctx.bridge.remoteKey(serial, key);
-      setMessage(outcome.status === "fail" ? { kind: "error", text: codeMessage(t.ws, outcome.code) } : null);
+      setMessage(outcome.status === "fail" ? { kind: "error", code: outcome.code } : null);
     } catch {
-      setMessage({ kind: "error", text: codeMessage(t.ws, "unknown") });
+      setMessage({ kind: "error", code: "unknown" });
     }
   };
 
@@ -51,13 +50,13 @@ export function RemoteTab(ctx: TabContext) {
     setSending(true);
     try {
       const outcome = await ctx.bridge.remoteText(serial, text);
-      if (outcome.status === "fail") setMessage({ kind: "error", text: codeMessage(t.ws, outcome.code) });
+      if (outcome.status === "fail") setMessage({ kind: "error", code: outcome.code });
       else {
         setMessage(null);
         setText("");
       }
     } catch {
-      setMessage({ kind: "error", text: codeMessage(t.ws, "unknown") });
+      setMessage({ kind: "error", code: "unknown" });
     } finally {
       setSending(false);
     }

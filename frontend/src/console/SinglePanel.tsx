@@ -5,7 +5,7 @@ import { useState } from "react";
 import { createPortal } from "react-dom";
 import type { ActionOutcome, DeviceOverview } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
-import { codeMessage, fillPlaceholders } from "../i18n/texts";
+import { fillPlaceholders } from "../i18n/texts";
 import { ConfirmDialog } from "./ConfirmDialog";
 import type { TabContext } from "./context";
 import type { HistoryAction } from "./history";
@@ -13,6 +13,7 @@ import { OutcomeMessage, type OutcomeValue } from "./OutcomeMessage";
 import { releaseVersionText, versionLabel, versionRelation, type VersionRelation } from "./versions";
 
 type Busy = null | "install" | "uninstall" | "launcher";
+type DoneKey = NonNullable<NonNullable<OutcomeValue>["done"]>;
 
 const RELATION_BADGE: Record<VersionRelation, string> = {
   tv_newer: "badge-error",
@@ -33,7 +34,7 @@ export function SinglePanel(ctx: TabContext & { overview: DeviceOverview }) {
   // A TV-changing action only runs on the TV named on screen, which must be the active one.
   const locked = busy !== null || !ctx.overviewCurrent;
 
-  const act = async (kind: Exclude<Busy, null>, action: HistoryAction, doneText: string, call: (serial: string) => Promise<ActionOutcome>, version?: string) => {
+  const act = async (kind: Exclude<Busy, null>, action: HistoryAction, done: DoneKey, call: (serial: string) => Promise<ActionOutcome>, version?: string) => {
     if (busy) return;
     const serial = overview.serial;
     setBusy(kind);
@@ -45,9 +46,9 @@ export function SinglePanel(ctx: TabContext & { overview: DeviceOverview }) {
       outcome = { serial, status: "fail", code: "unknown" };
     }
     ctx.record(action, outcome, outcome.status === "ok" ? version : undefined);
-    if (outcome.status === "fail") setMessage({ kind: "error", text: codeMessage(t.ws, outcome.code), detail: outcome.detail });
-    else if (outcome.status === "warn") setMessage({ kind: "ok", text: codeMessage(t.ws, outcome.code) });
-    else setMessage({ kind: "ok", text: doneText });
+    if (outcome.status === "fail") setMessage({ kind: "error", code: outcome.code, detail: outcome.detail });
+    else if (outcome.status === "warn") setMessage({ kind: "ok", code: outcome.code });
+    else setMessage({ kind: "ok", done });
     setBusy(null);
     await ctx.refresh();
   };
@@ -55,11 +56,11 @@ export function SinglePanel(ctx: TabContext & { overview: DeviceOverview }) {
   const install = () => {
     const apkPath = wizard.apkPath;
     if (!release || !apkPath) return;
-    void act("install", "install", t.ws.done.install, (serial) => bridge.installApp(serial, apkPath, release), releaseVersionText(release));
+    void act("install", "install", "install", (serial) => bridge.installApp(serial, apkPath, release), releaseVersionText(release));
   };
   const switchLauncher = (on: boolean) =>
-    void act("launcher", on ? "launcher_on" : "launcher_off", on ? t.ws.done.launcher_on : t.ws.done.launcher_off, (serial) => bridge.setLauncher(serial, on));
-  const remove = () => void act("uninstall", "uninstall", t.ws.done.uninstall, (serial) => bridge.uninstallApp(serial));
+    void act("launcher", on ? "launcher_on" : "launcher_off", on ? "launcher_on" : "launcher_off", (serial) => bridge.setLauncher(serial, on));
+  const remove = () => void act("uninstall", "uninstall", "uninstall", (serial) => bridge.uninstallApp(serial));
 
   const recorded = overview.launcher.recorded;
   const canInstall = Boolean(release && wizard.apkPath) && busy === null;

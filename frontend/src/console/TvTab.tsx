@@ -8,8 +8,9 @@ import { recordError } from "../diag/errors";
 import { DevModeGuideButton } from "../guide/DevModeGuideButton";
 import { useDevModeGuide } from "../guide/host";
 import { useLanguage } from "../i18n/language";
+import type { PairingErrorCode } from "../i18n/texts";
 import { surveyTexts } from "../i18n/texts";
-import { classifyConnectError } from "../pairing/classify";
+import { classifyConnectError, connectFailureText } from "../pairing/classify";
 import { PairingDialog, usePairingDialog } from "../pairing/PairingDialog";
 import { parseIpPort, tcpSerial } from "../shared/address";
 import { ScanHelpPanel } from "../shared/ScanHelpPanel";
@@ -27,7 +28,8 @@ export function TvTab(ctx: TabContext) {
   const [busy, setBusy] = useState<Busy>(null);
   const [waitingForTv, setWaitingForTv] = useState(false);
   const [rows, setRows] = useState<SurveyRow[] | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  // A code, turned into text at render time; "scan_failed" for a failed discovery.
+  const [error, setError] = useState<PairingErrorCode | "scan_failed" | null>(null);
   const [pairingIp, setPairingIp] = useState<string | null>(null);
   const pairing = usePairingDialog();
   const target = parseIpPort(manual);
@@ -44,7 +46,7 @@ export function TvTab(ctx: TabContext) {
     } catch (failure) {
       const code = classifyConnectError(failure);
       recordError("connect", code);
-      setError(code === "auth_pending" || code === "unauthorized" ? t.pairing.errors[code] : t.connect.connectFailed);
+      setError(code);
     } finally {
       setWaitingForTv(false);
       setBusy(null);
@@ -57,7 +59,7 @@ export function TvTab(ctx: TabContext) {
     try {
       wsDispatch({ type: "devicesListed", devices: await bridge.list() });
     } catch {
-      setError(t.connect.connectFailed);
+      setError("generic");
     } finally {
       setBusy(null);
     }
@@ -71,7 +73,7 @@ export function TvTab(ctx: TabContext) {
       setRows(await bridge.surveyScan(null));
     } catch (failure) {
       recordError("discover", failure);
-      setError(t.survey.scanFailed);
+      setError("scan_failed");
     } finally {
       setBusy(null);
     }
@@ -219,7 +221,7 @@ export function TvTab(ctx: TabContext) {
           {rows && rows.length > 0 && rowsGuide !== null && <DevModeGuideButton target={rowsGuide} />}
           {error && (
             <div role="alert" className="flex flex-col gap-2 rounded-box border border-danger p-3">
-              <p className="text-danger">{error}</p>
+              <p className="text-danger">{error === "scan_failed" ? t.survey.scanFailed : connectFailureText(t, error)}</p>
               <button type="button" className="btn btn-outline self-start" onClick={() => openPairing(target?.ip)}>
                 {t.connect.pair}
               </button>

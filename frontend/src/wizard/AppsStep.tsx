@@ -55,7 +55,7 @@ export function AppsStep({ wizard, dispatch, client }: StepProps) {
       dispatch({ type: "appsQueued", byDevice });
     } catch (error) {
       recordError("apps", error);
-      dispatch({ type: "appsFailed", error: error instanceof ApiError && error.code === "APP_NOT_AVAILABLE" ? t.apps.notAvailable : t.apps.queueFailed });
+      dispatch({ type: "appsFailed", error: error instanceof ApiError && error.code === "APP_NOT_AVAILABLE" ? "notAvailable" : "queueFailed" });
     }
   };
 
@@ -143,7 +143,7 @@ export function AppsStep({ wizard, dispatch, client }: StepProps) {
       )}
       {queue.status === "failed" && (
         <div role="alert" className="flex flex-col gap-1">
-          <p className="text-danger">{queue.error}</p>
+          <p className="text-danger">{t.apps[queue.error ?? "queueFailed"]}</p>
           <p className="text-sm">{t.apps.failedHelp}</p>
         </div>
       )}

@@ -4,9 +4,10 @@ import type { DeviceEntry, PlatformInfo } from "../bridge/types";
 import { recordError } from "../diag/errors";
 import { DevModeGuideButton } from "../guide/DevModeGuideButton";
 import { useLanguage } from "../i18n/language";
+import type { PairingErrorCode } from "../i18n/texts";
 import { parseIpPort, tcpSerial } from "../shared/address";
 import { ScanHelpPanel } from "../shared/ScanHelpPanel";
-import { classifyConnectError } from "../pairing/classify";
+import { classifyConnectError, connectFailureText } from "../pairing/classify";
 import { PairingDialog, usePairingDialog } from "../pairing/PairingDialog";
 import { Spinner } from "./Spinner";
 import type { StepProps } from "./StepProps";
@@ -20,7 +21,7 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
   const [usbList, setUsbList] = useState<DeviceEntry[]>([]);
   const [address, setAddress] = useState("");
   const [scanResult, setScanResult] = useState<string[] | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<PairingErrorCode | null>(null);
   const [waiting, setWaiting] = useState(false);
   const pairing = usePairingDialog();
   const listed = new Set(wizard.devices.map((device) => device.serial));
@@ -75,7 +76,7 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
     } catch (failure) {
       const code = classifyConnectError(failure);
       recordError("connect", code);
-      setError(code === "auth_pending" || code === "unauthorized" ? t.pairing.errors[code] : t.connect.connectFailed);
+      setError(code);
     } finally {
       setWaiting(false);
       setBusy(null);
@@ -164,7 +165,7 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
         )}
         {error && (
           <div role="alert" className="flex flex-col gap-2 rounded-box border border-danger p-3">
-            <p className="text-danger">{error}</p>
+            <p className="text-danger">{connectFailureText(t, error)}</p>
             <button type="button" className="btn btn-outline btn-sm self-start" onClick={pairing.open}>
               {t.connect.pair}
             </button>

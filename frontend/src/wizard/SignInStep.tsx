@@ -17,7 +17,8 @@ export function SignInStep(props: {
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
   const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  // Which failure, so the text follows the language shown.
+  const [error, setError] = useState<"failed" | "offline" | null>(null);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -33,7 +34,7 @@ export function SignInStep(props: {
     } catch (failure) {
       // A failed sign-in never leaves a half-signed-in state behind.
       if (props.session.current) await props.session.signOut();
-      setError(failure instanceof ApiError && failure.status >= 400 && failure.status <= 499 ? t.login.failed : t.login.offline);
+      setError(failure instanceof ApiError && failure.status >= 400 && failure.status <= 499 ? "failed" : "offline");
     } finally {
       setBusy(false);
     }
@@ -73,7 +74,7 @@ export function SignInStep(props: {
       </details>
       {error ? (
         <div role="alert" className="alert alert-error">
-          {error}
+          {t.login[error]}
         </div>
       ) : (
         props.notice && (

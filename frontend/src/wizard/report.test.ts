@@ -14,8 +14,8 @@ describe("report rows", () => {
 
   it.each<[string, Partial<WizardState>, { ok: boolean; deviceId: string | null }, string]>([
     ["failed run", { appsQueue: { status: "done", error: null, byDevice: { d: ["x"] } } }, { ok: false, deviceId: "d" }, ""],
-    ["no device id", { appsQueue: { status: "failed", error: "e", byDevice: {} } }, { ok: true, deviceId: null }, ""],
-    ["queue failed", { appsQueue: { status: "failed", error: "e", byDevice: {} } }, { ok: true, deviceId: "d" }, en.report.appsFailed],
+    ["no device id", { appsQueue: { status: "failed", error: "queueFailed", byDevice: {} } }, { ok: true, deviceId: null }, ""],
+    ["queue failed", { appsQueue: { status: "failed", error: "queueFailed", byDevice: {} } }, { ok: true, deviceId: "d" }, en.report.appsFailed],
     ["not queued yet", {}, { ok: true, deviceId: "d" }, ""],
     ["names from the list, else the package", { apps: [{ package: "x", name: "Example TV", version_code: 1, size_bytes: 1, targeted: false }], appsQueue: { status: "done", error: null, byDevice: { d: ["x", "y.pkg"] } } }, { ok: true, deviceId: "d" }, "Example TV; y.pkg"],
   ])("apps queued: %s", (_name, wizard, run, expected) => {

@@ -173,8 +173,8 @@ describe("apps queue", () => {
   });
 
   it("goes sending, failed, sending, done", () => {
-    const failed = apply(loaded, { type: "appsSending" }, { type: "appsFailed", error: "nope" });
-    expect(failed.appsQueue).toEqual({ status: "failed", error: "nope", byDevice: {} });
+    const failed = apply(loaded, { type: "appsSending" }, { type: "appsFailed", error: "queueFailed" });
+    expect(failed.appsQueue).toEqual({ status: "failed", error: "queueFailed", byDevice: {} });
     const done = apply(failed, { type: "setInstallNow", on: true }, { type: "appsSending" }, { type: "appsQueued", byDevice: { d: ["x"] } });
     expect(done.appsQueue).toEqual({ status: "done", error: null, byDevice: { d: ["x"] } });
     expect(done.installNow).toBe(true);
@@ -197,7 +197,7 @@ describe("navigation", () => {
     ["apps, no ok TV", at("apps", { runs: { a: run({ done: true }) }, selectedApps: ["x"] }), true, true],
     ["apps, selected and not queued", at("apps", { runs: okRun, selectedApps: ["x"] }), false, true],
     ["apps while sending", at("apps", { runs: okRun, appsQueue: { status: "sending", error: null, byDevice: {} } }), false, true],
-    ["apps after a failure", at("apps", { runs: okRun, selectedApps: ["x"], appsQueue: { status: "failed", error: "e", byDevice: {} } }), true, true],
+    ["apps after a failure", at("apps", { runs: okRun, selectedApps: ["x"], appsQueue: { status: "failed", error: "queueFailed", byDevice: {} } }), true, true],
     ["apps after a queue", at("apps", { runs: okRun, selectedApps: ["x"], appsQueue: { status: "done", error: null, byDevice: {} } }), true, false],
     ["report", at("report"), false, false],
   ])("%s: next %s, back %s", (_name, state, forward, backward) => {

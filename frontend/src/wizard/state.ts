@@ -21,9 +21,12 @@ export interface DeviceRun {
   reportSent: boolean | null;
 }
 
+export type AppsQueueError = "notAvailable" | "queueFailed";
+
 export interface AppsQueueState {
   status: "idle" | "sending" | "done" | "failed";
-  error: string | null;
+  /** Why the queue failed, as the key of its text, so the text follows the language shown. */
+  error: AppsQueueError | null;
   byDevice: Record<string, string[]>;
 }
 
@@ -74,7 +77,7 @@ export type WizardAction =
   | { type: "setInstallNow"; on: boolean }
   | { type: "appsSending" }
   | { type: "appsQueued"; byDevice: Record<string, string[]> }
-  | { type: "appsFailed"; error: string }
+  | { type: "appsFailed"; error: AppsQueueError }
   | { type: "pickFromSurvey"; devices: DeviceEntry[] }
   | { type: "preselectDevices"; devices: DeviceEntry[] }
   | { type: "openSurvey" }
