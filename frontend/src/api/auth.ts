@@ -1,11 +1,7 @@
+import { ignoredAnswer, tokenAnswer, type TokenAnswer } from "./answers";
 import { call, pageFetch, type FetchLike } from "./request";
 
-export interface TokenAnswer {
-  access_token: string;
-  expires_in: number;
-  refresh_token?: string | null;
-  refresh_expires_in?: number | null;
-}
+export type { TokenAnswer } from "./answers";
 
 export const LOGOUT_ABORT_MS = 5_000;
 
@@ -14,15 +10,15 @@ export class AuthTransport {
   constructor(private readonly fetchFn: FetchLike = pageFetch) {}
 
   refresh(base: string, refreshToken: string): Promise<TokenAnswer> {
-    return call(this.fetchFn, base, { method: "POST", path: "/staff/v1/auth/refresh", body: { refresh_token: refreshToken } });
+    return call(this.fetchFn, base, { method: "POST", path: "/staff/v1/auth/refresh", body: { refresh_token: refreshToken } }, tokenAnswer);
   }
 
   async logout(base: string, refreshToken: string): Promise<void> {
-    await call(this.fetchFn, base, {
-      method: "POST",
-      path: "/staff/v1/auth/logout",
-      body: { refresh_token: refreshToken },
-      timeoutMs: LOGOUT_ABORT_MS,
-    });
+    await call(
+      this.fetchFn,
+      base,
+      { method: "POST", path: "/staff/v1/auth/logout", body: { refresh_token: refreshToken }, timeoutMs: LOGOUT_ABORT_MS },
+      ignoredAnswer,
+    );
   }
 }

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { createMockServer, type MockServer } from "../../test/fakes/mock-server.mjs";
 import { AuthTransport } from "./auth";
 import { InstallerApiClient, absoluteReleaseUrl, BodyKeyedIdempotency, type SessionHooks } from "./client";
+import { ignoredAnswer } from "./answers";
 import { ApiError, readResult } from "./request";
 import { SessionManager } from "../session/manager";
 import { FakeStore } from "../../test/fakes/store";
@@ -39,7 +40,7 @@ describe("turning a response into a result", () => {
   ])("%s", (_name, response, code, message) => {
     expect.assertions(4);
     try {
-      readResult(response);
+      readResult(response, ignoredAnswer);
     } catch (error) {
       expect(error).toBeInstanceOf(ApiError);
       expect((error as ApiError).status).toBe(response.status);
@@ -49,8 +50,8 @@ describe("turning a response into a result", () => {
   });
 
   it("gives no value for 204 and the parsed JSON for other 2xx", () => {
-    expect(readResult(reply(204, "No Content", ""))).toBeUndefined();
-    expect(readResult(reply(201, "Created", '{"a":1}'))).toEqual({ a: 1 });
+    expect(readResult(reply(204, "No Content", ""), ignoredAnswer)).toBeUndefined();
+    expect(readResult(reply(201, "Created", '{"a":1}'), ignoredAnswer)).toEqual({ a: 1 });
   });
 });
 

@@ -1,6 +1,24 @@
 import type { ReleaseRecord } from "../bridge/types";
-import type { TokenAnswer } from "./auth";
+import {
+  appsAnswer,
+  ignoredAnswer,
+  meAnswer,
+  provisionAnswer,
+  queueAppsAnswer,
+  releaseAnswer,
+  roomsAnswer,
+  tokenAnswer,
+  type AnswerSchema,
+  type AppEntry,
+  type MeAnswer,
+  type ProvisionAnswer,
+  type QueueAppsAnswer,
+  type Room,
+  type TokenAnswer,
+} from "./answers";
 import { ApiError, call, pageFetch, readResult, send, sessionExpiredError, stripBase, type FetchLike } from "./request";
+
+export type { AppEntry, MeAnswer, Property, ProvisionAnswer, QueueAppsAnswer, Room } from "./answers";
 
 export type FreshAnswer = "ok" | "expired" | "offline";
 
@@ -13,21 +31,6 @@ export interface SessionHooks {
 export const SIGN_IN_CLIENT = "installer";
 export const CLIENT_IDENT = "tarsel-desktop 0.0.0";
 
-export interface Property {
-  id: string;
-  name: string;
-  property_type: string;
-}
-export interface MeAnswer {
-  properties: Property[];
-}
-export interface Room {
-  id: string;
-  number: string;
-  room_type?: string;
-  installable: boolean;
-  devices: unknown[];
-}
 export interface ProvisionBody {
   property_id: string;
   room_id: string;
@@ -35,23 +38,10 @@ export interface ProvisionBody {
   device: { serial: string; model: string; android_version: string; app_version: string };
   client: string;
 }
-export interface ProvisionAnswer {
-  device: { id: string };
-  provision_id: string;
-  activation: { code: string; install_id: string };
-}
 export interface ReportBody {
   provision_id: string;
   steps: Array<{ step: string; result: string; detail?: string; duration_ms?: number }>;
   app_version: string;
-}
-export interface AppEntry {
-  package: string;
-  name: string;
-  version_name?: string | null;
-  version_code: number;
-  size_bytes: number;
-  targeted: boolean;
 }
 export interface QueueAppsBody {
   property_id: string;
@@ -59,10 +49,6 @@ export interface QueueAppsBody {
   packages: string[];
   install_now: boolean;
 }
-export interface QueueAppsAnswer {
-  devices: Array<{ device_id: string; queued: Array<{ package: string }> }>;
-}
-
 /**
  * Keeps an absolute release address, its scheme written in lower case (the
  * backend's downloader takes only "https://"); joins any other to the base address.
@@ -85,7 +71,7 @@ export class InstallerApiClient {
 
   async login(email: string, password: string): Promise<TokenAnswer> {
     const attempt = (body: Record<string, string>) =>
-      call<TokenAnswer>(this.fetchFn, this.baseAddress, { method: "POST", path: "/staff/v1/auth/login", body });
+      call(this.fetchFn, this.baseAddress, { method: "POST", path: "/staff/v1/auth/login", body }, tokenAnswer);
     try {
       return await attempt({ email, password, client: SIGN_IN_CLIENT });
     } catch (error) {
@@ -95,11 +81,11 @@ export class InstallerApiClient {
   }
 
   me(): Promise<MeAnswer> {
-    return this.authed({ method: "GET", path: "/installer/v1/me" });
+    return this.authed({ method: "GET", path: "/installer/v1/me" }, meAnswer);
   }
 
   rooms(propertyId: string): Promise<{ rooms: Room[] }> {
-    return this.authed({ method: "GET", path: `/installer/v1/properties/${seg(propertyId)}/rooms` });
+    return this.authed({ method: "GET", path: `/installer/v1/properties/${seg(propertyId)}/rooms` }, roomsAnswer);
   }
 
   async currentRelease(propertyId: string, channel = "stable"): Promise<ReleaseRecord> {
@@ -107,46 +93,40 @@ export class InstallerApiClient {
       ["channel", channel],
       ["property_id", propertyId],
     ]).toString();
-    const release = await this.authed<ReleaseRecord>({ method: "GET", path: `/installer/v1/releases/current?${query}` });
+    const release = await this.authed({ method: "GET", path: `/installer/v1/releases/current?${query}` }, releaseAnswer);
     return { ...release, url: absoluteReleaseUrl(this.baseAddress, release.url) };
   }
 
   provision(body: ProvisionBody, key: string): Promise<ProvisionAnswer> {
-    return this.authed({ method: "POST", path: "/installer/v1/devices/provision", body, idempotencyKey: key });
+    return this.authed({ method: "POST", path: "/installer/v1/devices/provision", body, idempotencyKey: key }, provisionAnswer);
   }
 
-  report(deviceId: string, body: ReportBody, key: string): Promise<void> {
-    return this.authed({
-      method: "POST",
-      path: `/installer/v1/devices/${seg(deviceId)}/provision-report`,
-      body,
-      idempotencyKey: key,
-    });
+  async report(deviceId: string, body: ReportBody, key: string): Promise<void> {
+    await this.authed(
+      { method: "POST", path: `/installer/v1/devices/${seg(deviceId)}/provision-report`, body, idempotencyKey: key },
+      ignoredAnswer,
+    );
   }
 
-  createSurvey(propertyId: string, body: { summary: Record<string, number>; devices: unknown[] }, key: string): Promise<void> {
-    return this.authed({
-      method: "POST",
-      path: `/installer/v1/properties/${seg(propertyId)}/surveys`,
-      body,
-      idempotencyKey: key,
-    });
+  async createSurvey(propertyId: string, body: { summary: Record<string, number>; devices: unknown[] }, key: string): Promise<void> {
+    await this.authed(
+      { method: "POST", path: `/installer/v1/properties/${seg(propertyId)}/surveys`, body, idempotencyKey: key },
+      ignoredAnswer,
+    );
   }
 
   apps(propertyId: string): Promise<{ apps: AppEntry[] }> {
-    return this.authed({ method: "GET", path: `/installer/v1/properties/${seg(propertyId)}/apps` });
+    return this.authed({ method: "GET", path: `/installer/v1/properties/${seg(propertyId)}/apps` }, appsAnswer);
   }
 
   queueApps(body: QueueAppsBody, key: string): Promise<QueueAppsAnswer> {
-    return this.authed({ method: "POST", path: "/installer/v1/devices/apps", body, idempotencyKey: key });
+    return this.authed({ method: "POST", path: "/installer/v1/devices/apps", body, idempotencyKey: key }, queueAppsAnswer);
   }
 
-  private async authed<T>(options: {
-    method: "GET" | "POST";
-    path: string;
-    body?: unknown;
-    idempotencyKey?: string;
-  }): Promise<T> {
+  private async authed<T>(
+    options: { method: "GET" | "POST"; path: string; body?: unknown; idempotencyKey?: string },
+    shape: AnswerSchema<T>,
+  ): Promise<T> {
     if ((await this.hooks.ensureFresh()) === "expired") throw sessionExpiredError();
     const tokenSent = this.hooks.token();
     let response = await send(this.fetchFn, this.baseAddress, { ...options, token: tokenSent });
@@ -157,7 +137,7 @@ export class InstallerApiClient {
         response = await send(this.fetchFn, this.baseAddress, { ...options, token: this.hooks.token() });
       }
     }
-    return readResult<T>(response);
+    return readResult(response, shape, `${options.method} ${options.path.split("?")[0]}`);
   }
 }
 

@@ -1,4 +1,6 @@
 // The one request routine shared by the server clients.
+import { recordError } from "../diag/errors";
+import { fitAnswer, type AnswerSchema } from "./answers";
 
 export class ApiError extends Error {
   readonly status: number;
@@ -9,6 +11,25 @@ export class ApiError extends Error {
     this.name = "ApiError";
     this.status = status;
     this.code = code;
+  }
+}
+
+/**
+ * A success answer the page cannot use: not JSON, or not of the shape the
+ * page relies on. `request` names the call, `path` the misfit inside the
+ * answer ("" for the answer as a whole), `problem` what did not fit.
+ */
+export class UnexpectedAnswerError extends Error {
+  readonly request: string;
+  readonly path: string;
+  readonly problem: string;
+
+  constructor(request: string, path: string, problem: string) {
+    super(`the server answered in an unexpected form: ${request}${path ? ` ${path}` : ""}: ${problem}`);
+    this.name = "UnexpectedAnswerError";
+    this.request = request;
+    this.path = path;
+    this.problem = problem;
   }
 }
 
@@ -67,17 +88,35 @@ export async function send(fetchFn: FetchLike, base: string, options: RequestOpt
   }
 }
 
-/** Sends one request and turns its answer into the result. */
-export async function call<T>(fetchFn: FetchLike, base: string, options: RequestOptions): Promise<T> {
-  return readResult<T>(await send(fetchFn, base, options));
+/** Sends one request and turns its answer into the result of the given shape. */
+export async function call<T>(fetchFn: FetchLike, base: string, options: RequestOptions, shape: AnswerSchema<T>): Promise<T> {
+  return readResult(await send(fetchFn, base, options), shape, `${options.method} ${options.path.split("?")[0]}`);
 }
 
-/** Turns a response into its value or an ApiError. */
-export function readResult<T>(response: Reply): T {
+/**
+ * Turns a response into its value, checked against the shape the caller
+ * relies on, or into an ApiError; a success answer that does not fit raises
+ * UnexpectedAnswerError, which is noted in the diagnostics.
+ */
+export function readResult<T>(response: Reply, shape: AnswerSchema<T>, request = "answer"): T {
   if (response.status >= 200 && response.status < 300) {
-    if (response.status === 204) return undefined as T;
-    // An empty success body carries no value.
-    return (response.text.trim() === "" ? undefined : JSON.parse(response.text)) as T;
+    const misfit = (path: string, problem: string) => {
+      const error = new UnexpectedAnswerError(request, path, problem);
+      recordError("server", error.message);
+      return error;
+    };
+    // 204, or an empty success body, carries no value.
+    let value: unknown;
+    if (response.status !== 204 && response.text.trim() !== "") {
+      try {
+        value = JSON.parse(response.text);
+      } catch {
+        throw misfit("", "not JSON");
+      }
+    }
+    const fitted = fitAnswer(shape, value);
+    if (!fitted.fits) throw misfit(fitted.path, fitted.problem);
+    return fitted.value;
   }
   let code = `http_${response.status}`;
   let message = response.statusText;

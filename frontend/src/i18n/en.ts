@@ -28,6 +28,7 @@ export const en: TextDictionary = {
   "login": {
     "failed": "Wrong email or password.",
     "offline": "Cannot reach the server. Check the internet connection, then retry.",
+    "unexpected": "The server answered in an unexpected form. Retry in a moment; if it goes on, tell the Tarsel team.",
     "remember": "You stay signed in on this device for 30 days after you last use it.",
     "title": "Technician sign in",
     "email": "Email",
@@ -41,6 +42,9 @@ export const en: TextDictionary = {
     "readFailed": "The saved sign-in could not be read. Please sign in again.",
     "offlineTitle": "Cannot reach the server",
     "offlineBody": "You are still signed in. Check the internet connection, then retry.",
+    "unexpectedTitle": "Unexpected answer from the server",
+    "unexpectedBody": "The server answered in an unexpected form. Retry in a moment, or sign out.",
+    "clearFailed": "The saved sign-in could not be removed from this computer. Unlock the keyring, then sign in and sign out again.",
     "notPersistent": "Your sign-in cannot be stored securely on this device, so you must sign in every time you open the app. Report the brand and Android version of this device to the Tarsel team.",
     "dismiss": "Got it"
   },
@@ -108,6 +112,10 @@ export const en: TextDictionary = {
     "copyFailed": "Could not copy automatically. Select the text below and copy it.",
     "more": "More"
   },
+  "crash": {
+    "title": "This view stopped working",
+    "body": "Copy the diagnostic log for the Tarsel team, then go back to the devices or sign out."
+  },
   "stepNames": {
     "props": "Device info",
     "precheck": "Precheck",
@@ -130,7 +138,8 @@ export const en: TextDictionary = {
     "room": "Room",
     "status": "Status",
     "hint": "Hint",
-    "apps": "Apps"
+    "apps": "Apps",
+    "interrupted": "The last install was interrupted before it finished. TVs that did not finish: {tvs}. The reports of the registered TVs go to the server."
   },
   "apps": {
     "installNowHelp": "Apps install as soon as the TV is online. Otherwise they install in the nightly update window.",
@@ -163,6 +172,7 @@ export const en: TextDictionary = {
     "register_failed": "Installed but not registered with the server. Check the internet, then retry.",
     "room_not_contracted": "This room is not covered by the contract. The TV is installed and shows a pairing code.",
     "timeout": "The TV did not answer in time. Check the TV (screen on, Wi‑Fi), then retry.",
+    "interrupted": "The install was interrupted before this step finished. Check the TV, then install it again.",
     "unknown": "Step failed. Retry; if it repeats, contact the Morvane team."
   },
   "survey": {

@@ -26,6 +26,7 @@ export const id = {
   "login": {
     "failed": "Email atau kata sandi salah.",
     "offline": "Tidak bisa terhubung ke server. Periksa internet, lalu coba lagi.",
+    "unexpected": "Server menjawab dalam bentuk yang tidak terduga. Coba lagi sebentar lagi; bila terus terjadi, kabari tim Tarsel.",
     "remember": "Login tetap tersimpan di perangkat ini selama 30 hari sejak terakhir dipakai.",
     "title": "Masuk teknisi",
     "email": "Email",
@@ -39,6 +40,9 @@ export const id = {
     "readFailed": "Login yang tersimpan tidak bisa dibaca. Silakan masuk lagi.",
     "offlineTitle": "Tidak bisa terhubung ke server",
     "offlineBody": "Login Anda tetap tersimpan. Periksa internet, lalu coba lagi.",
+    "unexpectedTitle": "Jawaban server tidak terduga",
+    "unexpectedBody": "Server menjawab dalam bentuk yang tidak terduga. Coba lagi sebentar lagi, atau keluar.",
+    "clearFailed": "Login yang tersimpan tidak dapat dihapus dari komputer ini. Buka kunci keyring, lalu masuk dan keluar lagi.",
     "notPersistent": "Login tidak bisa disimpan aman di perangkat ini, jadi Anda perlu masuk lagi setiap membuka aplikasi. Laporkan merek dan versi Android perangkat ini ke tim Tarsel.",
     "dismiss": "Mengerti"
   },
@@ -106,6 +110,10 @@ export const id = {
     "copyFailed": "Tidak bisa menyalin otomatis. Pilih teks di bawah lalu salin.",
     "more": "Lainnya"
   },
+  "crash": {
+    "title": "Tampilan ini berhenti bekerja",
+    "body": "Salin log diagnostik untuk tim Tarsel, lalu kembali ke daftar perangkat atau keluar."
+  },
   "stepNames": {
     "props": "Info perangkat",
     "precheck": "Pemeriksaan awal",
@@ -128,7 +136,8 @@ export const id = {
     "room": "Kamar",
     "status": "Status",
     "hint": "Petunjuk",
-    "apps": "Aplikasi"
+    "apps": "Aplikasi",
+    "interrupted": "Pemasangan terakhir terputus sebelum selesai. TV yang belum selesai: {tvs}. Laporan TV yang terdaftar dikirim ke server."
   },
   "apps": {
     "installNowHelp": "Aplikasi langsung dipasang begitu TV online. Jika tidak dipilih, aplikasi dipasang pada jam pembaruan malam hari.",
@@ -161,6 +170,7 @@ export const id = {
     "register_failed": "TV terpasang tapi belum terdaftar di server. Periksa internet, lalu coba lagi.",
     "room_not_contracted": "Kamar ini belum tercakup kontrak. TV tetap terpasang dan menampilkan kode pairing.",
     "timeout": "TV tidak menjawab tepat waktu. Periksa TV (layar menyala, Wi‑Fi), lalu coba lagi.",
+    "interrupted": "Pemasangan terputus sebelum langkah ini selesai. Periksa TV, lalu pasang ulang.",
     "unknown": "Langkah gagal. Coba lagi; bila berulang, hubungi tim Morvane."
   },
   "survey": {

@@ -30,7 +30,7 @@ export function liveCommandText(accounts: TextDictionary["accounts"], command: s
 export const HINT_CODES = [
   "accounts_present", "users_present", "other_owner", "already_provisioned", "unauthorized", "offline",
   "insufficient_storage", "version_downgrade", "install_failed", "grant_failed", "launch_failed",
-  "home_not_set", "register_failed", "room_not_contracted", "timeout", "unknown",
+  "home_not_set", "register_failed", "room_not_contracted", "timeout", "interrupted", "unknown",
 ] as const;
 export type HintCode = (typeof HINT_CODES)[number];
 

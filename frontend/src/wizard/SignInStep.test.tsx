@@ -45,6 +45,11 @@ describe("sign-in errors", () => {
     ["500 at login", [["login", { status: 500 }]], id.login.offline],
     ["a dropped connection", [["login", { drop: true }]], id.login.offline],
     ["502 at /me", [["me", { status: 502, shape: "html" }]], id.login.offline],
+    ["a 204 /me", [["me", { status: 204 }]], id.login.unexpected],
+    ["an empty /me", [["me", { status: 200, shape: "empty" }]], id.login.unexpected],
+    ["properties as text at /me", [["me", { status: 200, body: { properties: "abc" } }]], id.login.unexpected],
+    ["a property without name at /me", [["me", { status: 200, body: { properties: [{ id: "p", name: null, property_type: "hotel" }] } }]], id.login.unexpected],
+    ["a login answer without token", [["login", { status: 200, body: { expires_in: 60 } }]], id.login.unexpected],
   ])("%s", async (_name, faults, text) => {
     const { onLoggedIn } = signIn(faults);
     expect((await screen.findByRole("alert")).textContent).toBe(text);
@@ -53,8 +58,11 @@ describe("sign-in errors", () => {
     expect((screen.getByLabelText(id.login.password) as HTMLInputElement).value).toBe("hunter2-pass");
   });
 
-  it("signs out the session stored before /me failed", async () => {
-    const { server, store } = signIn([["me", { status: 500 }]]);
+  it.each<[string, Fault]>([
+    ["a 500", { status: 500 }],
+    ["a 204", { status: 204 }],
+  ])("signs out the session stored before /me failed with %s", async (_name, fault) => {
+    const { server, store } = signIn([["me", fault]]);
     await screen.findByRole("alert");
     expect(store.sets).toHaveLength(1);
     expect(store.value).toBeNull();
@@ -63,7 +71,7 @@ describe("sign-in errors", () => {
 
   it("hands over the account and clears the password", async () => {
     const { onLoggedIn } = signIn([]);
-    await vi.waitFor(() => expect(onLoggedIn).toHaveBeenCalledWith({ properties: expect.any(Array) }));
+    await vi.waitFor(() => expect(onLoggedIn).toHaveBeenCalledWith({ properties: expect.any(Array) }, "tech@example.com"));
     expect((screen.getByLabelText(id.login.password) as HTMLInputElement).value).toBe("");
   });
 });

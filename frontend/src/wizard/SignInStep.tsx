@@ -1,5 +1,5 @@
 import { useState, type FormEvent } from "react";
-import { ApiError } from "../api/request";
+import { ApiError, UnexpectedAnswerError } from "../api/request";
 import type { InstallerApiClient, MeAnswer } from "../api/client";
 import { useLanguage } from "../i18n/language";
 import type { SessionManager } from "../session/manager";
@@ -11,14 +11,15 @@ export function SignInStep(props: {
   server: string;
   setServer: (value: string) => void;
   notice: string | null;
-  onLoggedIn: (me: MeAnswer) => void;
+  /** The sign-in succeeded, with the account's e-mail address as typed. */
+  onLoggedIn: (me: MeAnswer, email: string) => void;
 }) {
   const { t } = useLanguage();
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
   const [busy, setBusy] = useState(false);
   // Which failure, so the text follows the language shown.
-  const [error, setError] = useState<"failed" | "offline" | null>(null);
+  const [error, setError] = useState<"failed" | "offline" | "unexpected" | null>(null);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -30,11 +31,17 @@ export function SignInStep(props: {
       const me = await props.client.me();
       // Cleared only once the whole sign-in succeeded, so a retry needs no retyping.
       setPassword("");
-      props.onLoggedIn(me);
+      props.onLoggedIn(me, email);
     } catch (failure) {
       // A failed sign-in never leaves a half-signed-in state behind.
       if (props.session.current) await props.session.signOut();
-      setError(failure instanceof ApiError && failure.status >= 400 && failure.status <= 499 ? "failed" : "offline");
+      setError(
+        failure instanceof UnexpectedAnswerError
+          ? "unexpected"
+          : failure instanceof ApiError && failure.status >= 400 && failure.status <= 499
+            ? "failed"
+            : "offline",
+      );
     } finally {
       setBusy(false);
     }

@@ -9,7 +9,7 @@ export interface LoggedRequest {
 }
 export interface Fault {
   status?: number;
-  shape?: "html" | "nested";
+  shape?: "html" | "nested" | "empty";
   code?: string;
   message?: string;
   body?: unknown;

@@ -193,8 +193,8 @@ export function createMockServer(options = {}) {
           ? { status: fault.status, headers: { "Content-Type": "text/html" }, body: "<html><body>Bad gateway</body></html>" }
           : fault.shape === "nested"
             ? json(fault.status, { error: { code: fault.code ?? "nested_code", message: fault.message ?? "Nested message" } })
-            : fault.status === 204
-              ? { status: 204, headers: {}, body: "" }
+            : fault.status === 204 || fault.shape === "empty"
+              ? { status: fault.status, headers: {}, body: "" }
               : fault.body !== undefined
                 ? json(fault.status, fault.body)
                 : error(fault.status, fault.code ?? `mock_${fault.status}`, fault.message ?? "Mock failure");
