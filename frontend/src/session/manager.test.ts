@@ -293,8 +293,19 @@ describe("against the mock server", () => {
     expect(await session.ensureFresh()).toBe("ok");
     expect(server.requests("refresh")).toHaveLength(1);
     const rotated = session.current!.refresh_token!;
-    await session.signOut();
+    expect(await session.signOut()).toBe(true);
     expect(server.requests("logout")[0].body).toEqual({ refresh_token: rotated });
     expect(store.value).toBeNull();
+  });
+
+  it("says so when the stored sign-in cannot be removed, and tells the server all the same", async () => {
+    const server = createMockServer();
+    const store = new FakeStore();
+    const session = new SessionManager(store, new AuthTransport(server.fetch));
+    await session.signIn(server.issue(), SERVER);
+    store.failClear = true;
+    expect(await session.signOut()).toBe(false);
+    expect(session.current).toBeNull();
+    expect(server.requests("logout")).toHaveLength(1);
   });
 });

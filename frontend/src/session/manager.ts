@@ -93,13 +93,22 @@ export class SessionManager {
     return this.inflight.start(() => this.runRefresh(session));
   }
 
-  async signOut(): Promise<void> {
+  /**
+   * Forgets the session and tells the server. Answers false when the stored
+   * sign-in could not be removed (a keyring that stays locked), so the next
+   * start would find it again; the server is told all the same.
+   */
+  async signOut(): Promise<boolean> {
     const previous = this.session;
     this.forget();
-    await this.clearStore();
+    const cleared = await this.store.clear().then(
+      () => true,
+      () => false,
+    );
     if (previous?.refresh_token) {
       await this.transport.logout(previous.server, previous.refresh_token).catch(() => undefined);
     }
+    return cleared;
   }
 
   /** A failed clear is ignored everywhere. */

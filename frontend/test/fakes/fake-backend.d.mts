@@ -23,7 +23,7 @@ export interface FakeBackend {
   state: {
     keychain: string | null;
     persistent: boolean;
-    secureFails: { get?: string; set?: string };
+    secureFails: { get?: string; set?: string; clear?: string };
     platform: PlatformInfo;
     version: { versionName: string; versionCode: number };
     network: NetworkInfo;

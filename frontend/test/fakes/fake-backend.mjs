@@ -161,6 +161,7 @@ export function createFakeBackend({ deliver } = {}) {
       return null;
     },
     secure_clear: () => {
+      if (state.secureFails.clear) throw state.secureFails.clear;
       state.keychain = null;
       return null;
     },
