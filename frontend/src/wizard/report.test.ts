@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ReportRow } from "../csv/documents";
 import { dictionaries } from "../i18n/texts";
-import { appsQueuedText, buildReportRows, sortReportRows } from "./reportRows";
+import { appsQueuedText, buildReportRows, rowHint, sortReportRows } from "./reportRows";
 import { freshRun, initialWizardState, type WizardState } from "./state";
 
 const en = dictionaries.en;
@@ -35,5 +35,26 @@ describe("report rows", () => {
       { room: "9", serial: "b", model: "", androidVersion: "", appVersion: "10500", result: "failed", deviceId: "", steps: { launch: "warn", register: "fail" }, appsQueued: "", hint: en.hints.room_not_contracted },
       { room: "12", serial: "a", model: "BRAVIA", androidVersion: "11", appVersion: "10500", result: "ok", deviceId: "d-a", steps: { verify: "warn", register: "ok" }, appsQueued: "", hint: en.hints.home_not_set },
     ]);
+  });
+
+  const step = (id: string, status: "ok" | "warn" | "fail", code?: string) => ({ id, status, duration_ms: 1, ...(code ? { code } : {}) });
+  it.each<[string, Parameters<typeof rowHint>[0], string]>([
+    ["an ok TV whose report was sent", { steps: [step("verify", "ok")], reportSent: true }, ""],
+    ["an ok TV not reported yet", { steps: [step("verify", "ok")], reportSent: null }, ""],
+    ["an ok TV whose report was not sent", { steps: [step("verify", "ok")], reportSent: false }, en.install.reportNotSent],
+    ["a warning and an unsent report", { steps: [step("verify", "warn", "home_not_set")], reportSent: false }, `${en.hints.home_not_set} ${en.install.reportNotSent}`],
+    ["a failure, reported", { steps: [step("install", "fail", "timeout")], reportSent: true }, en.hints.timeout],
+    ["an interrupted step", { steps: [step("install", "fail", "interrupted")], reportSent: false }, `${en.hints.interrupted} ${en.install.reportNotSent}`],
+  ])("row hint: %s", (_name, run, expected) => {
+    expect(rowHint(run, en)).toBe(expected);
+  });
+
+  it("takes the app version of a recovered run", () => {
+    const wizard: WizardState = {
+      ...initialWizardState,
+      recovered: { release: { version_code: 10500, version_name: "1.5.0" }, interrupted: [] },
+      runs: { a: { ...freshRun(), done: true, reportSent: false, steps: [step("verify", "ok")] } },
+    };
+    expect(buildReportRows(wizard, en)).toMatchObject([{ appVersion: "1.5.0", hint: en.install.reportNotSent }]);
   });
 });

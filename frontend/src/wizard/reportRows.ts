@@ -3,7 +3,7 @@ import type { ReportRow } from "../csv/documents";
 import type { TextDictionary } from "../i18n/texts";
 import { hintCode } from "../i18n/texts";
 import { appVersionOf } from "./appVersion";
-import type { WizardState } from "./state";
+import type { DeviceRun, WizardState } from "./state";
 
 const collator = new Intl.Collator("en", { numeric: true, sensitivity: "base" });
 
@@ -27,21 +27,30 @@ export function appsQueuedText(
   return queued.map((pkg) => wizard.apps?.find((app) => app.package === pkg)?.name ?? pkg).join("; ");
 }
 
+/**
+ * The row's hint: that of the first failed step, else of the first warning;
+ * followed by the word that the TV's report did not reach the server, until it does.
+ */
+export function rowHint(run: Pick<DeviceRun, "steps" | "reportSent">, t: TextDictionary): string {
+  const first = run.steps.find((step) => step.status === "fail") ?? run.steps.find((step) => step.status === "warn");
+  const code = first ? hintCode(first) : null;
+  return [code ? t.hints[code] : "", run.reportSent === false ? t.install.reportNotSent : ""].filter(Boolean).join(" ");
+}
+
 export function buildReportRows(wizard: WizardState, t: TextDictionary): ReportRow[] {
+  const release = wizard.release ?? wizard.recovered?.release ?? null;
   const rows = Object.entries(wizard.runs).map(([serial, run]): ReportRow => {
-    const first = run.steps.find((step) => step.status === "fail") ?? run.steps.find((step) => step.status === "warn");
-    const code = first ? hintCode(first) : null;
     return {
       room: run.roomNumber,
       serial,
       model: run.props?.model ?? "",
       androidVersion: run.props?.androidVersion ?? "",
-      appVersion: appVersionOf(wizard.release),
+      appVersion: appVersionOf(release),
       result: run.ok ? "ok" : "failed",
       deviceId: run.deviceId ?? "",
       steps: Object.fromEntries(run.steps.map((step) => [step.id, step.status])),
       appsQueued: appsQueuedText(wizard, run, t),
-      hint: code ? t.hints[code] : "",
+      hint: rowHint(run, t),
     };
   });
   return sortReportRows(rows);
