@@ -3,6 +3,7 @@
 // once, also when a batch delivers many outcomes at once or the console was
 // left while the batch ran.
 import { useSyncExternalStore } from "react";
+import { pageStorage, type StorageLike } from "../shared/pageStorage";
 
 export const HISTORY_KEY = "tarsel.history.v1";
 export const HISTORY_LIMIT = 500;
@@ -22,8 +23,6 @@ export interface HistoryEntry {
   code?: string;
   version?: string;
 }
-
-type StorageLike = Pick<Storage, "getItem" | "setItem" | "removeItem">;
 
 const isRecord = (item: unknown) => typeof item === "object" && item !== null && !Array.isArray(item);
 
@@ -46,14 +45,6 @@ export function readHistory(storage: StorageLike | null): HistoryEntry[] {
 export function newEntryId(): string {
   if (typeof crypto !== "undefined" && typeof crypto.randomUUID === "function") return crypto.randomUUID();
   return `${Date.now()}-${Math.random()}`;
-}
-
-function pageStorage(): StorageLike | null {
-  try {
-    return window.localStorage;
-  } catch {
-    return null;
-  }
 }
 
 export class HistoryStore {

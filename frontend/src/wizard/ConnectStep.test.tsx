@@ -7,6 +7,7 @@ import { clearRecentErrors, recentErrors } from "../diag/errors";
 import { LanguageProvider } from "../i18n/language";
 import { dictionaries } from "../i18n/texts";
 import { installFakeShell } from "../../test/fakes/shell";
+import { InstallJournal } from "./journal";
 import { ConnectStep } from "./ConnectStep";
 import { initialWizardState, type WizardState } from "./state";
 
@@ -23,6 +24,7 @@ function connectStep() {
         dispatch={dispatch}
         bridge={createBackendBridge(undefined, undefined, new OperationTracker())}
         client={new InstallerApiClient("https://api.test", { token: () => null, ensureFresh: async () => "ok", refresh: async () => "ok" })}
+        journal={new InstallJournal(() => null)}
       />
     </LanguageProvider>,
   );

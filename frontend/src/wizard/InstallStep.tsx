@@ -24,7 +24,7 @@ export function clampConcurrency(text: string): number {
 const showsFallback = (run: DeviceRun, retriedOk: boolean) =>
   run.done && (retriedOk || run.steps.some((s) => s.id === "device_owner" && s.status === "fail" && s.code === "accounts_present"));
 
-export function InstallStep({ wizard, dispatch, bridge, client }: StepProps) {
+export function InstallStep({ wizard, dispatch, bridge, client, journal }: StepProps) {
   const { t } = useLanguage();
   const [concurrencyText, setConcurrencyText] = useState(String(DEFAULT_CONCURRENCY));
   const [live, setLive] = useState<Record<string, LiveEntry>>({});
@@ -51,7 +51,7 @@ export function InstallStep({ wizard, dispatch, bridge, client }: StepProps) {
     started.current = true;
     setBatchError(null);
     const error = await runInstall(
-      { bridge, client, dispatch, setLive: setLiveEntry, newKey: () => crypto.randomUUID(), now: () => Date.now() },
+      { bridge, client, journal, dispatch, setLive: setLiveEntry, newKey: () => crypto.randomUUID(), now: () => Date.now() },
       {
         property,
         release,

@@ -5,6 +5,7 @@ import { reportFileName } from "../csv/names";
 import { wizardDiagnostics } from "../diag/context";
 import { CopyDiagnosticsButton } from "../diag/CopyDiagnosticsButton";
 import { useLanguage } from "../i18n/language";
+import { fillPlaceholders } from "../i18n/texts";
 import { buildReportRows } from "./reportRows";
 import type { StepProps } from "./StepProps";
 
@@ -12,9 +13,19 @@ export function ReportStep({ wizard, dispatch, bridge }: StepProps) {
   const { t } = useLanguage();
   const rows = buildReportRows(wizard, t);
   const ok = rows.filter((row) => row.result === "ok").length;
+  const interrupted = (wizard.recovered?.interrupted ?? []).map((serial) => {
+    const run = wizard.runs[serial];
+    const name = run?.props?.model || serial;
+    return run?.roomNumber ? `${run.roomNumber} (${name})` : name;
+  });
 
   return (
     <div className="flex flex-col gap-4">
+      {interrupted.length > 0 && (
+        <p role="alert" className="alert alert-warning break-words">
+          {fillPlaceholders(t.report.interrupted, { tvs: interrupted.join(", ") })}
+        </p>
+      )}
       <dl className="flex flex-wrap gap-4">
         <div className="flex items-baseline gap-2">
           <dt className="order-2">{t.report.ok}</dt>

@@ -1,6 +1,7 @@
 import type { Dispatch } from "react";
 import type { InstallerApiClient } from "../api/client";
 import type { BackendBridge } from "../bridge/backend";
+import type { InstallJournal } from "./journal";
 import type { WizardAction, WizardState } from "./state";
 
 /** What every step view gets from the frame. */
@@ -9,4 +10,5 @@ export interface StepProps {
   dispatch: Dispatch<WizardAction>;
   bridge: BackendBridge;
   client: InstallerApiClient;
+  journal: InstallJournal;
 }

@@ -7,6 +7,7 @@ import { errorText } from "../bridge/ipc";
 import type { DeviceEntry, ProvisionJob, ProvisionResult, ReleaseRecord, StepRecord } from "../bridge/types";
 import { recordError } from "../diag/errors";
 import { appVersionOf } from "./appVersion";
+import { journalRecord, newTv, withStep, withTv, type InstallJournal, type JournalRun, type JournalTv } from "./journal";
 import { reportSteps } from "./reportSteps";
 import type { WizardAction } from "./state";
 
@@ -19,6 +20,7 @@ export interface LiveEntry {
 export interface InstallDeps {
   bridge: Pick<BackendBridge, "props" | "provisionBatch">;
   client: Pick<InstallerApiClient, "provision" | "report">;
+  journal: Pick<InstallJournal, "owner" | "save">;
   dispatch: (action: WizardAction) => void;
   setLive: (serial: string, entry: LiveEntry | null) => void;
   newKey: () => string;
@@ -51,25 +53,66 @@ export function batchFailureRecord(error: string): StepRecord {
 const registerCode = (error: unknown) => (error instanceof ApiError && error.status === 409 ? "room_not_contracted" : "register_failed");
 const registerErrorText = (error: unknown) => (error instanceof ApiError ? `${error.status} ${error.code}` : errorText(error) || String(error));
 
-/** Sends one TV's provisioning report; a failure is recorded and shown on its card. */
+/**
+ * Sends one TV's provisioning report under the given idempotency key (a new
+ * one when none is given); a failure is recorded and shown on its card and
+ * in the report. Answers whether the server took it.
+ */
 export async function sendReport(
   deps: { client: Pick<InstallerApiClient, "report">; dispatch: InstallDeps["dispatch"]; newKey: () => string },
   serial: string,
   registration: { deviceId: string; provisionId: string },
   records: readonly StepRecord[],
   appVersion: string,
-): Promise<void> {
+  key: string = deps.newKey(),
+): Promise<boolean> {
   try {
     await deps.client.report(
       registration.deviceId,
       { provision_id: registration.provisionId, steps: reportSteps(records), app_version: appVersion },
-      deps.newKey(),
+      key,
     );
     deps.dispatch({ type: "reportResult", serial, sent: true });
+    return true;
   } catch (error) {
     recordError("report", registerErrorText(error));
     deps.dispatch({ type: "reportResult", serial, sent: false });
+    return false;
   }
+}
+
+/** The journal of one run: every change is written before the page goes on. */
+function runLog(deps: InstallDeps, input: InstallInput, serials: readonly string[]) {
+  const roomNumber = (roomId: string | undefined) => input.rooms.find((room) => room.id === roomId)?.number ?? "";
+  let run: JournalRun = {
+    v: 1,
+    id: deps.newKey(),
+    server: deps.journal.owner?.server ?? "",
+    account: deps.journal.owner?.account ?? null,
+    startedAt: deps.now(),
+    property: input.property,
+    release: { version_code: input.release.version_code, version_name: input.release.version_name ?? null },
+    finished: false,
+    tvs: serials.map((serial) => newTv(serial, input.assignments[serial] ?? null, roomNumber(input.assignments[serial]))),
+  };
+  let warned = false;
+  const write = () => {
+    if (!deps.journal.save(run) && !warned) {
+      warned = true;
+      recordError("journal", "the install journal could not be written");
+    }
+  };
+  write();
+  return {
+    tv(serial: string, change: (tv: JournalTv) => JournalTv) {
+      run = withTv(run, serial, change);
+      write();
+    },
+    finish() {
+      run = { ...run, finished: true };
+      write();
+    },
+  };
 }
 
 /** Runs the whole install; answers the batch's error text when it failed as a whole. */
@@ -80,11 +123,19 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
   const registrations = new Map<string, Registration>();
   const registerRecords = new Map<string, StepRecord>();
   let batchError: string | null = null;
+  const log = runLog(deps, input, serials);
+  // What the journal never holds: a TV's activation code and install id.
+  const secretsOf = (serial: string) => {
+    const registration = registrations.get(serial);
+    return registration ? [registration.activationCode, registration.installId] : [];
+  };
+  const logStep = (serial: string, step: StepRecord) => log.tv(serial, (tv) => withStep(tv, journalRecord(step, secretsOf(serial))));
   dispatch({ type: "installStarted", serials });
   try {
     for (const serial of serials) {
       const started = deps.now();
       let record: StepRecord;
+      log.tv(serial, (tv) => ({ ...tv, registering: true }));
       try {
         const props = await deps.bridge.props(serial);
         const answer = await deps.client.provision(
@@ -103,12 +154,14 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
           activationCode: answer.activation.code,
           installId: answer.activation.install_id,
         });
+        log.tv(serial, (tv) => ({ ...tv, registration: { deviceId: answer.device.id, provisionId: answer.provision_id } }));
         record = { id: "register", status: "ok", duration_ms: Math.round(deps.now() - started) };
       } catch (error) {
         recordError("register", registerErrorText(error));
         record = { id: "register", status: "fail", code: registerCode(error), duration_ms: Math.round(deps.now() - started) };
       }
       registerRecords.set(serial, record);
+      log.tv(serial, (tv) => ({ ...withStep(tv, record), registering: false }));
       dispatch({ type: "stepResult", serial, step: record });
     }
 
@@ -131,7 +184,10 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
       results = await deps.bridge.provisionBatch(
         jobs,
         input.concurrency,
-        (event) => dispatch({ type: "stepResult", serial: event.serial, step: event.step }),
+        (event) => {
+          logStep(event.serial, event.step);
+          dispatch({ type: "stepResult", serial: event.serial, step: event.step });
+        },
         (event) => deps.setLive(event.serial, { step: event.step, command: event.command, since: deps.now() }),
       );
     } catch (error) {
@@ -153,7 +209,13 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
       }
       const records = [...steps, register];
       const registration = registrations.get(serial);
-      if (registration) await sendReport(deps, serial, registration, records, appVersion);
+      const key = registration ? deps.newKey() : null;
+      const kept = records.map((step) => journalRecord(step, secretsOf(serial)));
+      log.tv(serial, (tv) => ({ ...tv, steps: kept, props: result?.props ?? null, done: true, report: key ? { key, sent: false } : null }));
+      if (registration && key) {
+        const sent = await sendReport(deps, serial, registration, records, appVersion, key);
+        if (sent) log.tv(serial, (tv) => ({ ...tv, report: { key, sent: true } }));
+      }
       dispatch({
         type: "deviceDone",
         serial,
@@ -164,6 +226,7 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
         provisionId: registration?.provisionId ?? null,
       });
     }
+    log.finish();
   } catch (error) {
     batchError = errorText(error) || "unknown";
     recordError("install", batchError);

@@ -23,6 +23,13 @@ export interface DeviceRun {
 
 export type AppsQueueError = "notAvailable" | "queueFailed";
 
+/** A run recovered from the journal at sign-in, shown on the report step. */
+export interface RecoveredRun {
+  release: Pick<ReleaseRecord, "version_code" | "version_name">;
+  /** The TVs the interruption cut off, in run order. */
+  interrupted: string[];
+}
+
 export interface AppsQueueState {
   status: "idle" | "sending" | "done" | "failed";
   /** Why the queue failed, as the key of its text, so the text follows the language shown. */
@@ -46,6 +53,7 @@ export interface WizardState {
   selectedApps: string[];
   installNow: boolean;
   appsQueue: AppsQueueState;
+  recovered: RecoveredRun | null;
 }
 
 export type WizardAction =
@@ -71,6 +79,7 @@ export type WizardAction =
   | { type: "retryResult"; serial: string; steps: StepRecord[] }
   | { type: "reportResult"; serial: string; sent: boolean }
   | { type: "installFinished" }
+  | { type: "runRecovered"; property: Property; runs: Record<string, DeviceRun>; recovered: RecoveredRun }
   | { type: "appsLoaded"; apps: AppEntry[] }
   | { type: "toggleApp"; pkg: string }
   | { type: "selectAllApps"; on: boolean }
@@ -101,6 +110,7 @@ export const initialWizardState: WizardState = {
   selectedApps: [],
   installNow: false,
   appsQueue: IDLE_QUEUE,
+  recovered: null,
 };
 
 export function freshRun(): DeviceRun {
@@ -261,6 +271,10 @@ export function wizardReducer(state: WizardState, action: WizardAction): WizardS
       return withRun(state, action.serial, (run) => ({ ...run, reportSent: action.sent }));
     case "installFinished":
       return { ...state, installing: false };
+    case "runRecovered":
+      // Shown in place of whatever the wizard held; "Install more TVs" starts afresh.
+      if (state.installing) return state;
+      return { ...initialWizardState, me: state.me, step: "report", property: action.property, runs: action.runs, recovered: action.recovered };
     case "appsLoaded":
       return { ...state, apps: action.apps, selectedApps: action.apps.map((app) => app.package) };
     case "toggleApp":
