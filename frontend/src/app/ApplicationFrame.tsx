@@ -1,6 +1,6 @@
 import { BookOpen, Languages, LayoutGrid, LogOut, Radar, WifiOff } from "lucide-react";
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "react";
-import { ApiError } from "../api/request";
+import { ApiError, UnexpectedAnswerError } from "../api/request";
 import type { MeAnswer } from "../api/client";
 import type { RestoreAnswer } from "../session/manager";
 import { useOperationsRunning } from "../bridge/tracker";
@@ -13,18 +13,26 @@ import { ProvisioningWizard } from "../wizard/ProvisioningWizard";
 import { SignInStep } from "../wizard/SignInStep";
 import { initialWizardState, wizardReducer } from "../wizard/state";
 import { initialWorkspaceState, workspaceReducer } from "../console/state";
+import { consoleDiagnostics, wizardDiagnostics } from "../diag/context";
+import { historyStore } from "../console/history";
+import { accountFingerprint, rememberAccount, rememberedAccount } from "../session/account";
+import { resumeRuns } from "../wizard/resume";
+import { ViewErrorBoundary, type WayBack } from "./ViewErrorBoundary";
 
 export type ConnectionState = "restoring" | "offline" | "ready";
-export type SessionNotice = "expired" | "read_failed" | null;
+export type SessionNotice = "expired" | "read_failed" | "clear_failed" | null;
+/** Why the offline card is shown: the server out of reach, or an answer the page could not use. */
+type OfflineCause = "unreachable" | "unexpected";
 
 export function ApplicationFrame({ services = pageServices() }: { services?: FrameServices }) {
-  const { session, tracker, bridge, defaultServer, makeClient } = services;
+  const { session, tracker, bridge, journal, defaultServer, makeClient } = services;
   const { lang, t, setLang } = useLanguage();
   const { openDevModeGuide } = useDevModeGuide();
 
   const [server, setServer] = useState(defaultServer);
   const [view, setView] = useState<"workspace" | "wizard">("workspace");
   const [connection, setConnection] = useState<ConnectionState>("restoring");
+  const [offlineCause, setOfflineCause] = useState<OfflineCause>("unreachable");
   const [notice, setNotice] = useState<SessionNotice>(null);
   const [expiryPending, setExpiryPending] = useState(false);
   const [banner, setBanner] = useState(false);
@@ -39,6 +47,18 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
   // The window and network listeners read the state current when they fire.
   const live = useRef({ signedIn, connection });
   live.current = { signedIn, connection };
+
+  // Once signed in: the runs this account left in the journal are finished off and the newest shown.
+  const signedInAs = useCallback(
+    (me: MeAnswer, address: string, account: string | null) => {
+      journal.owner = { server: address, account };
+      dispatchWizard({ type: "loggedIn", me });
+      if (journal.ownRuns().length === 0) return;
+      setView("wizard");
+      void resumeRuns({ client: makeClient(address), journal, dispatch: dispatchWizard, newKey: () => crypto.randomUUID() });
+    },
+    [journal, makeClient],
+  );
 
   // The first run comes from the start-up work; later ones restore anew.
   const restore = useCallback(async (first?: Promise<RestoreAnswer>) => {
@@ -58,7 +78,7 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
     try {
       const me = await makeClient(address).me();
       setServer(address);
-      dispatchWizard({ type: "loggedIn", me });
+      signedInAs(me, address, rememberedAccount(address));
       setConnection("ready");
     } catch (error) {
       if (error instanceof ApiError && error.code === "SESSION_EXPIRED") {
@@ -68,10 +88,11 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
         await session.signOut();
         setConnection("ready");
       } else {
+        setOfflineCause(error instanceof UnexpectedAnswerError ? "unexpected" : "unreachable");
         setConnection("offline");
       }
     }
-  }, [session, makeClient, defaultServer]);
+  }, [session, makeClient, defaultServer, signedInAs]);
 
   const start = useRef<FrameStart | null>(null);
   useEffect(() => {
@@ -95,11 +116,12 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
   useEffect(() => {
     if (!expiryPending || wizard.installing || busy) return;
     setExpiryPending(false);
+    journal.owner = null;
     dispatchWizard({ type: "logout" });
     dispatchWorkspace({ type: "reset" });
     setView("workspace");
     setNotice("expired");
-  }, [expiryPending, wizard.installing, busy]);
+  }, [expiryPending, wizard.installing, busy, journal]);
 
   useEffect(() => {
     const onVisible = () => {
@@ -123,11 +145,12 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
   }, [wizard.devices]);
 
   const signOut = async () => {
-    await session.signOut();
+    const cleared = await session.signOut();
+    journal.owner = null;
     dispatchWizard({ type: "logout" });
     dispatchWorkspace({ type: "reset" });
     setView("workspace");
-    setNotice(null);
+    setNotice(cleared ? null : "clear_failed");
     setExpiryPending(false);
     setConnection("ready");
   };
@@ -138,13 +161,26 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
     setView("wizard");
   };
 
-  const onLoggedIn = (me: MeAnswer) => {
+  const onLoggedIn = async (me: MeAnswer, email: string) => {
     setNotice(null);
-    dispatchWizard({ type: "loggedIn", me });
+    const account = await accountFingerprint(email);
+    rememberAccount(server, account);
+    signedInAs(me, server, account);
   };
 
-  const noticeText = notice === "expired" ? t.session.expired : notice === "read_failed" ? t.session.readFailed : null;
+  const NOTICES = { expired: t.session.expired, read_failed: t.session.readFailed, clear_failed: t.session.clearFailed };
+  const noticeText = notice ? NOTICES[notice] : null;
   const installing = wizard.installing;
+
+  // A view that breaks shows its message in place; the header and these ways back stay.
+  const waysBack: WayBack[] = [];
+  if (signedIn && view === "wizard" && !installing) waysBack.push({ label: t.ws.back, onClick: () => setView("workspace") });
+  if (signedIn && !installing) waysBack.push({ label: t.common.logout, onClick: () => void signOut() });
+  if (!signedIn) waysBack.push({ label: t.common.retry, onClick: () => void restore() });
+  const viewDiagnostics = () =>
+    view === "wizard" && signedIn
+      ? wizardDiagnostics({ step: wizard.step, devices: wizard.devices, runs: wizard.runs, release: wizard.release })
+      : consoleDiagnostics({ devices: workspace.devices, overview: null, history: historyStore.list() });
 
   return (
     <div className="flex min-h-screen flex-col">
@@ -190,6 +226,7 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
       )}
 
       <main className="mx-auto flex w-full max-w-wizard flex-1 flex-col gap-4 p-4">
+        <ViewErrorBoundary resetKey={`${signedIn}:${view}:${connection}`} diagnostics={viewDiagnostics} waysBack={waysBack}>
         {!signedIn && connection === "restoring" && (
           <p role="status" className="flex items-center gap-2">
             <span className="loading loading-spinner loading-sm" aria-hidden="true" />
@@ -200,8 +237,8 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
           <div role="alert" className="card border border-line bg-mist">
             <div className="card-body items-center gap-2 p-4 text-center">
               <WifiOff size={32} aria-hidden="true" />
-              <h2 className="title">{t.session.offlineTitle}</h2>
-              <p>{t.session.offlineBody}</p>
+              <h2 className="title">{offlineCause === "unexpected" ? t.session.unexpectedTitle : t.session.offlineTitle}</h2>
+              <p>{offlineCause === "unexpected" ? t.session.unexpectedBody : t.session.offlineBody}</p>
               <button type="button" className="btn btn-primary w-full" onClick={() => void restore()}>
                 {t.common.retry}
               </button>
@@ -233,8 +270,9 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
           />
         )}
         {signedIn && view === "wizard" && (
-          <ProvisioningWizard wizard={wizard} dispatch={dispatchWizard} bridge={bridge} client={client} />
+          <ProvisioningWizard wizard={wizard} dispatch={dispatchWizard} bridge={bridge} client={client} journal={journal} />
         )}
+        </ViewErrorBoundary>
       </main>
     </div>
   );

@@ -8,21 +8,24 @@ import { LanguageProvider } from "../i18n/language";
 import { dictionaries } from "../i18n/texts";
 import { SessionManager } from "../session/manager";
 import { recordText } from "../session/record";
-import { createMockServer, type MockServer } from "../../test/fakes/mock-server.mjs";
+import { createMockServer, type Fault, type MockServer } from "../../test/fakes/mock-server.mjs";
+import { recentErrors } from "../diag/errors";
 import { FakeStore } from "../../test/fakes/store";
 import { ApplicationFrame } from "./ApplicationFrame";
+import { ViewErrorBoundary } from "./ViewErrorBoundary";
 import { DevModeGuideHost } from "../guide/host";
 import type { FrameServices } from "./services";
+import { InstallJournal } from "../wizard/journal";
 
 const BASE = "https://api.test";
 const id = dictionaries.id;
 const en = dictionaries.en;
 
-function harness(options: { stored?: "fresh" | "stale" | "none"; persistent?: boolean } = {}) {
-  const server = createMockServer();
-  const store = new FakeStore();
+function harness(options: { stored?: "fresh" | "stale" | "none"; persistent?: boolean; server?: MockServer; store?: FakeStore } = {}) {
+  const server = options.server ?? createMockServer();
+  const store = options.store ?? new FakeStore();
   store.statusValue = { ...store.statusValue, persistent: options.persistent ?? true };
-  if (options.stored && options.stored !== "none") {
+  if (options.stored && options.stored !== "none" && !options.store) {
     const tokens = server.issue();
     store.value = recordText({
       v: 1,
@@ -51,6 +54,7 @@ function harness(options: { stored?: "fresh" | "stale" | "none"; persistent?: bo
     store,
     tracker,
     bridge,
+    journal: new InstallJournal(),
     defaultServer: BASE,
     makeClient: (base) => new InstallerApiClient(base, session.hooks, server.fetch),
   };
@@ -116,6 +120,27 @@ describe("restore at start", () => {
     // Text from a TV is text, never markup.
     expect(await screen.findByText("Bravia <b>x</b>")).toBeTruthy();
     expect(calls).toContain("device_list");
+  });
+
+  it.each<[string, Fault]>([
+    ["a 204", { status: 204 }],
+    ["properties as text", { status: 200, body: { properties: "abc" } }],
+    ["a property whose name is null", { status: 200, body: { properties: [{ id: "p-1", name: null, property_type: "hotel" }] } }],
+  ])("shows a me answer of the wrong shape (%s) as a failed restore with a way out, at every start", async (_n, fault) => {
+    const { server, store, view } = harness({ stored: "fresh" });
+    server.fail("me", fault, 2);
+    await screen.findByText(id.session.unexpectedTitle);
+    expect(screen.getByText(id.session.unexpectedBody)).toBeTruthy();
+    expect(recentErrors().some((line) => line.includes("server: the server answered in an unexpected form: GET /installer/v1/me"))).toBe(true);
+    // The sign-in is kept: the next start finds the same answer, and the same way out.
+    view.unmount();
+    harness({ stored: "fresh", server, store });
+    await screen.findByText(id.session.unexpectedTitle);
+    fireEvent.click(screen.getByRole("button", { name: id.common.retry }));
+    await consoleShown();
+    fireEvent.click(screen.getByRole("button", { name: id.common.logout }));
+    await signInShown();
+    expect(store.value).toBeNull();
   });
 
   it.each([
@@ -235,6 +260,18 @@ describe("language and sign-out", () => {
     expect(await screen.findByRole("heading", { name: en.steps.hotel })).toBeTruthy();
   });
 
+  it("says when the saved sign-in could not be removed, and still tells the server", async () => {
+    const { server, store } = harness({ stored: "fresh" });
+    await consoleShown();
+    store.failClear = true;
+    fireEvent.click(screen.getByRole("button", { name: id.common.logout }));
+    await signInShown();
+    expect(screen.getByText(id.session.clearFailed)).toBeTruthy();
+    await waitFor(() => expect(server.requests("logout")).toHaveLength(1));
+    fireEvent.click(screen.getByRole("button", { name: id.common.language }));
+    expect(screen.getByText(en.session.clearFailed)).toBeTruthy();
+  });
+
   it("opens the developer-mode guide from the header", async () => {
     harness();
     await signInShown();
@@ -243,5 +280,44 @@ describe("language and sign-out", () => {
     // The open guide follows a language switch at once.
     fireEvent.click(screen.getByRole("button", { name: id.common.language }));
     expect(screen.getByRole("dialog", { name: en.devmode.title })).toBeTruthy();
+  });
+});
+
+describe("a view that throws", () => {
+  function Breaks({ when }: { when: boolean }): React.ReactNode {
+    if (when) throw new Error("properties.map is not a function");
+    return <p>view shown</p>;
+  }
+
+  it("shows the message, the diagnostic log and the ways back in place of the view, in both languages", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const back = vi.fn();
+    const show = (key: string, breaks: boolean) => (
+      <LanguageProvider>
+        <ViewErrorBoundary resetKey={key} diagnostics={() => "log"} waysBack={[{ label: id.ws.back, onClick: back }]}>
+          <Breaks when={breaks} />
+        </ViewErrorBoundary>
+      </LanguageProvider>
+    );
+    const view = render(show("wizard", true));
+    expect(screen.getByRole("heading", { name: id.crash.title })).toBeTruthy();
+    expect(screen.getByRole("button", { name: id.diag.copy })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: id.ws.back }));
+    expect(back).toHaveBeenCalled();
+    expect(recentErrors().some((line) => line.includes("view: properties.map is not a function"))).toBe(true);
+    // The same key keeps the message; another view shows again.
+    view.rerender(show("wizard", false));
+    expect(screen.getByRole("heading", { name: id.crash.title })).toBeTruthy();
+    view.rerender(show("workspace", false));
+    expect(screen.getByText("view shown")).toBeTruthy();
+    view.unmount();
+    render(
+      <LanguageProvider initial="en">
+        <ViewErrorBoundary resetKey="x" diagnostics={() => "log"} waysBack={[]}>
+          <Breaks when />
+        </ViewErrorBoundary>
+      </LanguageProvider>,
+    );
+    expect(screen.getByText(en.crash.body)).toBeTruthy();
   });
 });

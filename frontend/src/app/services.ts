@@ -5,6 +5,7 @@ import { backendBridge, type BackendBridge } from "../bridge/backend";
 import { operationTracker, type OperationTracker } from "../bridge/tracker";
 import { SessionManager } from "../session/manager";
 import { createSessionStore, type SessionStore } from "../session/store";
+import { installJournal, type InstallJournal } from "../wizard/journal";
 
 export const DEFAULT_SERVER_URL: string = import.meta.env.VITE_DEFAULT_SERVER_URL || "https://api.tarsel.invalid";
 
@@ -13,6 +14,7 @@ export interface FrameServices {
   store: SessionStore;
   tracker: OperationTracker;
   bridge: BackendBridge;
+  journal: InstallJournal;
   defaultServer: string;
   makeClient(base: string): InstallerApiClient;
 }
@@ -28,6 +30,7 @@ export function pageServices(): FrameServices {
       store,
       tracker: operationTracker,
       bridge: backendBridge,
+      journal: installJournal,
       defaultServer: DEFAULT_SERVER_URL,
       makeClient: (base) => new InstallerApiClient(base, session.hooks),
     };

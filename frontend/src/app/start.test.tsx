@@ -13,6 +13,7 @@ import { FakeStore } from "../../test/fakes/store";
 import { ApplicationFrame } from "./ApplicationFrame";
 import { DevModeGuideHost } from "../guide/host";
 import type { FrameServices } from "./services";
+import { InstallJournal } from "../wizard/journal";
 import { startFrame } from "./start";
 
 const BASE = "https://api.test";
@@ -48,6 +49,7 @@ function services(failSet: string | null = null) {
     store,
     tracker,
     bridge,
+    journal: new InstallJournal(() => null),
     defaultServer: BASE,
     makeClient: (base) => new InstallerApiClient(base, session.hooks, server.fetch),
   };
