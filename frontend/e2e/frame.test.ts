@@ -68,7 +68,13 @@ describe("start and sign-in", () => {
     expect(Object.keys(record)).toEqual(["v", "server", "access_token", "access_expires_at", "refresh_token", "refresh_expires_at"]);
     expect(record.server).toBe(bed.mockUrl + "/");
     // Tokens live only in memory and in the keychain; nothing is logged.
-    expect(await s.page.evaluate(() => Object.keys(localStorage).filter((k) => k !== "tarsel.history.v1"))).toEqual([]);
+    // Local storage holds the history and the account's fingerprint, never the address or a token.
+    const stored = await s.page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
+    expect(Object.keys(stored).filter((key) => key !== "tarsel.history.v1")).toEqual(["tarsel.account.v1"]);
+    expect(JSON.parse(stored["tarsel.account.v1"])).toEqual({ server: bed.mockUrl, account: expect.stringMatching(/^[0-9a-f]{64}$/) });
+    for (const secret of ["tech@example.com", "hunter2-pass", record.access_token, record.refresh_token]) {
+      expect(JSON.stringify(stored)).not.toContain(secret);
+    }
     expect(s.consoleLines.filter((line) => !line.includes("Failed to load resource"))).toEqual([]);
     // A TV's name is text, never markup.
     await s.page.getByText("BRAVIA 4K <img src=x>").waitFor();
