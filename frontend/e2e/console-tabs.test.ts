@@ -128,9 +128,6 @@ describe("control tab", () => {
       return { name: "Lobby TV", manufacturer: "", model: "Lobby TV", androidVersion: "11", sdk: 30, storageFreeBytes: null, storageTotalBytes: 1, ip: "", mac: "" };
     });
     await s.page.goto(bed.pageUrl);
-    await openTab(s.page, "tv");
-    await s.page.getByRole("listitem").filter({ hasText: "192.168.1.8:5555" }).getByRole("button", { name: id.ws.tv.use }).click();
-    // B's overview is still on its way: the control tab works on A.
     await openTab(s.page, "control");
     await s.page.getByRole("region", { name: "Lobby TV" }).waitFor();
     const info = s.page.getByRole("region", { name: id.ws.control.info });
@@ -139,7 +136,7 @@ describe("control tab", () => {
     expect(await info.getByText(id.ws.control.unreadable, { exact: true }).count()).toBe(3);
     await button(s.page, id.ws.control.takeScreenshot).click();
     await s.page.getByRole("img", { name: /Lobby TV/ }).waitFor();
-    // A second screenshot of A is still on its way when B's overview arrives.
+    // A second screenshot of A is still on its way when B is chosen.
     const lateShot = gate();
     s.backend.script("device_screenshot", async () => {
       await lateShot.opened;
@@ -147,6 +144,12 @@ describe("control tab", () => {
     });
     await button(s.page, id.ws.control.takeScreenshot).click();
     await expect.poll(() => callsOf(s, "device_screenshot").length).toBe(2);
+    await openTab(s.page, "tv");
+    await s.page.getByRole("listitem").filter({ hasText: "192.168.1.8:5555" }).getByRole("button", { name: id.ws.tv.use }).click();
+    // B's overview is still on its way: A's screenshot and information are gone, and the card names B.
+    await openTab(s.page, "control");
+    await s.page.getByRole("status").filter({ hasText: id.ws.reading.replace("{name}", "Bar TV") }).waitFor();
+    expect(await s.page.locator("img[src^='data:image/png']").count()).toBe(0);
     bOverview.open();
     await s.page.getByRole("region", { name: "Bar TV" }).waitFor();
     await expect.poll(() => callsOf(s, "device_details").map((a) => a.serial)).toEqual(["192.168.1.7:5555", "192.168.1.8:5555"]);

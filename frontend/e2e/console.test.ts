@@ -52,7 +52,7 @@ describe("start-up", () => {
 });
 
 describe("the active TV's overview", () => {
-  it("shows the TV activated last, whichever reply comes first, and locks TV-changing actions meanwhile", async () => {
+  it("shows the TV activated last, whichever reply comes first, and says so while its overview is read", async () => {
     const s = await wb.open();
     const [a, b] = [tv(7, "Lobby TV"), tv(8, "Room 101 TV")];
     listTvs(s, [a, b]);
@@ -86,12 +86,20 @@ describe("the active TV's overview", () => {
     await s.page.getByRole("listitem").filter({ hasText: b.serial }).getByRole("button", { name: id.ws.tv.use }).click();
     await openTab(s.page, "install");
     await expect.poll(() => [gates[a.serial].length, gates[b.serial].length]).toEqual([1, 1]);
-    // Until B answers, the card shows A and nothing that changes a TV can run on it.
-    await card(s, "Lobby TV").waitFor();
-    expect(await s.page.getByRole("button", { name: id.ws.uninstall }).isDisabled()).toBe(true);
-    expect(await s.page.getByRole("switch", { name: id.ws.launcherTitle }).isDisabled()).toBe(true);
+    // Until B answers, the card names B as being read, A's card and its actions are gone,
+    // and every button that would act on a TV waits.
+    const reading = s.page.getByRole("status").filter({ hasText: id.ws.reading.replace("{name}", "Room 101 TV") });
+    await reading.getByText(id.ws.readingHelp).waitFor();
+    expect(await card(s, "Lobby TV").count()).toBe(0);
+    for (const name of [id.ws.uninstall, id.ws.install]) expect(await button(s.page, name).count()).toBe(0);
+    expect(await s.page.getByRole("switch", { name: id.ws.launcherTitle }).count()).toBe(0);
     await openTab(s.page, "control");
-    expect(await button(s.page, id.ws.control.reboot).isDisabled()).toBe(true);
+    await reading.waitFor();
+    for (const name of [id.ws.control.reboot, id.ws.control.openApp, id.ws.control.takeScreenshot]) expect(await button(s.page, name).isDisabled()).toBe(true);
+    await openTab(s.page, "remote");
+    await reading.waitFor();
+    expect(await button(s.page, id.ws.remote.keys.home).isDisabled()).toBe(true);
+    await openTab(s.page, "install");
     gates[b.serial][0]();
     await card(s, "Room 101 TV").waitFor();
     gates[a.serial][0]();
@@ -99,6 +107,8 @@ describe("the active TV's overview", () => {
     await card(s, "Room 101 TV").waitFor();
     expect(await card(s, "Lobby TV").count()).toBe(0);
     expect(callsOf(s, "device_overview")).toHaveLength(3);
+    await button(s.page, id.ws.install).waitFor();
+    await openTab(s.page, "control");
     await expect.poll(() => button(s.page, id.ws.control.reboot).isDisabled()).toBe(false);
   });
 

@@ -94,7 +94,7 @@ export function ControlTab(ctx: TabContext) {
 
   return (
     <div className="flex flex-col gap-4">
-      <DeviceOverviewCard overview={ctx.overview} status={ctx.overviewStatus} onConnect={() => ctx.wsDispatch({ type: "tab", tab: "tv" })} />
+      <DeviceOverviewCard overview={ctx.overview} status={ctx.overviewStatus} activeName={ctx.activeName} onConnect={() => ctx.wsDispatch({ type: "tab", tab: "tv" })} />
 
       <section className="card border border-line" aria-labelledby="control-device">
         <div className="card-body gap-3 p-4">
@@ -107,7 +107,7 @@ export function ControlTab(ctx: TabContext) {
                 key={action}
                 type="button"
                 className="btn h-auto min-h-12 min-w-0 whitespace-normal py-2"
-                disabled={disabled || (action === "reboot" && !ctx.overviewCurrent)}
+                disabled={disabled}
                 onClick={() => (action === "reboot" ? setConfirmReboot(true) : void runControl(action))}
               >
                 {spinnerOr(action, icon)}

@@ -1,6 +1,7 @@
 import { Tv } from "lucide-react";
 import type { DeviceOverview } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
+import { fillPlaceholders } from "../i18n/texts";
 import type { OverviewStatus } from "./context";
 
 /** The serial alone for a network TV, else serial and ip; then the Android version. */
@@ -9,7 +10,7 @@ export function overviewSubtitle(overview: Pick<DeviceOverview, "serial" | "ip" 
   return `${place} · Android ${overview.androidVersion}`;
 }
 
-export function DeviceOverviewCard(props: { overview: DeviceOverview | null; status: OverviewStatus; onConnect: () => void }) {
+export function DeviceOverviewCard(props: { overview: DeviceOverview | null; status: OverviewStatus; activeName: string | null; onConnect: () => void }) {
   const { t } = useLanguage();
   const { overview } = props;
   if (overview) {
@@ -33,7 +34,15 @@ export function DeviceOverviewCard(props: { overview: DeviceOverview | null; sta
       <div className="card-body flex-row flex-wrap items-center gap-3 p-4">
         <Tv size={32} aria-hidden="true" className="shrink-0 text-ash" />
         {props.status === "loading" ? (
-          <span role="status" className="loading loading-spinner loading-sm" aria-label={t.common.loading} />
+          <span role="status" className="flex min-w-0 flex-1 items-center gap-2">
+            <span className="loading loading-spinner loading-sm shrink-0" aria-label={t.common.loading} />
+            {props.activeName && (
+              <span className="min-w-0">
+                <span className="block break-words font-bold">{fillPlaceholders(t.ws.reading, { name: props.activeName })}</span>
+                <span className="block text-sm text-ink-muted">{t.ws.readingHelp}</span>
+              </span>
+            )}
+          </span>
         ) : (
           <>
             <span className="min-w-0 flex-1 text-ink-muted">{props.status === "error" ? t.ws.loadFailed : t.ws.noDevice}</span>

@@ -126,6 +126,11 @@ export function DeviceWorkspace(props: {
     [],
   );
 
+  // The tabs see only the active TV's overview: right after another TV was
+  // chosen, the card says whose overview is being read and nothing can act
+  // on the TV chosen before.
+  const current = overview !== null && overview.serial === ws.active ? overview : null;
+  const activeDevice = ws.devices.find((device) => device.serial === ws.active);
   const context: TabContext = {
     ws,
     wsDispatch,
@@ -134,9 +139,9 @@ export function DeviceWorkspace(props: {
     api: props.api,
     bridge,
     platform,
-    overview,
+    overview: current,
     overviewStatus: status,
-    overviewCurrent: overview !== null && overview.serial === ws.active,
+    activeName: activeDevice ? activeDevice.model || activeDevice.serial : null,
     refresh,
     record,
     onOpenWizard: props.onOpenWizard,

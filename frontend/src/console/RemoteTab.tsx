@@ -81,7 +81,7 @@ export function RemoteTab(ctx: TabContext) {
   const invalid = text !== "" && !isSendableText(text);
   return (
     <div className="flex flex-col gap-4">
-      <DeviceOverviewCard overview={ctx.overview} status={ctx.overviewStatus} onConnect={() => ctx.wsDispatch({ type: "tab", tab: "tv" })} />
+      <DeviceOverviewCard overview={ctx.overview} status={ctx.overviewStatus} activeName={ctx.activeName} onConnect={() => ctx.wsDispatch({ type: "tab", tab: "tv" })} />
 
       <section className="card border border-line" aria-label={t.ws.nav.remote}>
         <div className="card-body mx-auto w-full max-w-xs gap-3 p-4">

@@ -31,8 +31,7 @@ export function SinglePanel(ctx: TabContext & { overview: DeviceOverview }) {
   const release = wizard.release;
   const installed = overview.installed;
   const relation = release ? versionRelation(installed, release.version_code) : null;
-  // A TV-changing action only runs on the TV named on screen, which must be the active one.
-  const locked = busy !== null || !ctx.overviewCurrent;
+  const locked = busy !== null;
 
   const act = async (kind: Exclude<Busy, null>, action: HistoryAction, done: DoneKey, call: (serial: string) => Promise<ActionOutcome>, version?: string) => {
     if (busy) return;

@@ -28,11 +28,11 @@ export interface TabContext {
   api: InstallerApiClient;
   bridge: BackendBridge;
   platform: PlatformInfo | null;
-  /** The overview on screen; it may still belong to the TV active before the last choice. */
+  /** The active TV's overview; null while it is read for a newly chosen TV. */
   overview: DeviceOverview | null;
   overviewStatus: OverviewStatus;
-  /** The overview on screen belongs to the active TV, so actions that change a TV may run on it. */
-  overviewCurrent: boolean;
+  /** The active TV's name as the console lists it, for the card while its overview is read. */
+  activeName: string | null;
   refresh: () => Promise<void>;
   record: (action: HistoryAction, outcome: ActionOutcome, version?: string) => void;
   onOpenWizard: () => void;

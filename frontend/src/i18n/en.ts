@@ -371,6 +371,8 @@ export const en: TextDictionary = {
     "noDevice": "No TV connected yet.",
     "goTv": "Connect a TV",
     "loadFailed": "Could not read the TV. Check the connection and refresh.",
+    "reading": "Reading {name}…",
+    "readingHelp": "The buttons wait until this TV has answered.",
     "launcherTitle": "Make it the main launcher",
     "launcherHelp": "Tarsel IPTV opens when HOME is pressed. Turn off to restore the old launcher.",
     "launcherOwner": "Device Owner active: HOME is locked to Tarsel IPTV.",

@@ -369,6 +369,8 @@ export const id = {
     "noDevice": "Belum ada TV yang terhubung.",
     "goTv": "Hubungkan TV",
     "loadFailed": "TV tidak bisa dibaca. Periksa koneksi, lalu muat ulang.",
+    "reading": "Membaca {name}…",
+    "readingHelp": "Tombol menunggu sampai TV ini menjawab.",
     "launcherTitle": "Jadikan launcher utama",
     "launcherHelp": "Tarsel IPTV terbuka saat tombol HOME ditekan. Matikan untuk mengembalikan launcher lama.",
     "launcherOwner": "Device Owner aktif: HOME dikunci ke Tarsel IPTV.",
