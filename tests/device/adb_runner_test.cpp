@@ -273,6 +273,33 @@ TEST(AdbExeFake, ASerialWithANulIsRefusedInItsWholeText) {
   EXPECT_TRUE(fake.calls().empty());
 }
 
+// An address is refused like a serial: adb would connect to "10.0.0.5" while
+// the answer named "10.0.0.5\0x:5555". Nothing runs and no stage is told.
+TEST(AdbExeFake, AnAddressThatIsNotPlainTextIsRefusedBeforeAnyRun) {
+  FakeAdb fake;
+  auto adb = make_adb_exe(fake.path());
+  std::vector<ConnectStage> stages;
+  const ConnectProgress progress = [&](ConnectStage s) { stages.push_back(s); };
+  for (const std::string& host : {std::string(), std::string("10.0.0.5\0x", 10), std::string("10.0.0.5\n"),
+                                  std::string("\t10.0.0.5"), std::string("10.0.0.5\x7f")}) {
+    const std::function<void()> ops[] = {
+        [&] { adb->adb_connect(host, 5555); },
+        [&] { adb->adb_connect_until(host, 5555, 10s, progress); },
+        [&] { adb->adb_switch_to_tcp(host, 41234, 10s, progress); },
+        [&] { adb->adb_pair(host, 37145, "123456"); },
+    };
+    for (const auto& op : ops) EXPECT_EQ(failure_of(op), AdbError::connect_failed("invalid ip")) << host;
+  }
+  EXPECT_TRUE(stages.empty());
+  EXPECT_TRUE(fake.calls().empty());
+
+  testing::TestApp app;
+  app.state.store_adb(adb);
+  const std::string ip("10.0.0.5\0x", 10);
+  EXPECT_EQ(app.call("device_connect", {{"ip", ip}, {"port", 5555}}).error_text(), "connect failed: invalid ip");
+  EXPECT_TRUE(fake.calls().empty());
+}
+
 TEST(AdbExeFake, DeviceOperationArgv) {
   FakeAdb fake;
   fake.scenario({{"default", {{"stdout", "Success\n"}}}});

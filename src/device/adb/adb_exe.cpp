@@ -15,22 +15,29 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kAdbDeadline = 30s;
 
+// Text that reaches adb's command line whole: not empty and without a
+// control character. A NUL would reach adb cut there, so "S1\0-other"
+// would act on S1 and "10.0.0.5\0x" would connect to 10.0.0.5.
+bool is_plain_argument(const std::string& text) {
+  if (text.empty()) return false;
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
 // adb splits "host:port" at the last ":", so an IPv6 literal goes in
-// brackets ("[::1]:5555"), as adb itself lists such a device.
+// brackets ("[::1]:5555"), as adb itself lists such a device. A host that
+// is not plain text is refused before anything runs.
 std::string target_of(const std::string& host, std::uint16_t port) {
+  if (!is_plain_argument(host)) throw_adb(AdbError::connect_failed("invalid ip"));
   const bool ipv6 = host.find(':') != std::string::npos && !host.starts_with('[');
   return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 // A per-device operation with an empty serial would let adb pick any device
-// (or print "more than one device" as if it were output); one with a NUL
-// would reach adb cut there and act on another TV ("S1\0-other" is "S1").
-// No serial holds a control character.
+// (or print "more than one device" as if it were output).
 void require_serial(const std::string& serial) {
-  bool plain = !serial.empty();
-  for (unsigned char c : serial)
-    if (c < 0x20 || c == 0x7f) plain = false;
-  if (!plain) throw_adb(AdbError::not_found(serial));
+  if (!is_plain_argument(serial)) throw_adb(AdbError::not_found(serial));
 }
 
 class AdbExe final : public AdbBackend {
@@ -58,6 +65,7 @@ class AdbExe final : public AdbBackend {
 
   DeviceEntry adb_connect_until(const std::string& host, std::uint16_t port, std::chrono::nanoseconds wait,
                                 const ConnectProgress& progress) override {
+    const std::string target = target_of(host, port);
     report(progress, ConnectStage::connecting);
     try {
       DeviceEntry e = adb_connect(host, port);
@@ -66,7 +74,6 @@ class AdbExe final : public AdbBackend {
       if (f.error().kind != AdbError::Kind::Unauthorized) throw;
     }
     report(progress, ConnectStage::auth_pending);
-    const std::string target = target_of(host, port);
     const auto deadline = Clock::now() + wait;
     for (;;) {
       if (Clock::now() >= deadline) throw_adb(AdbError::wireless_error(WirelessErrorKind::auth_pending));
