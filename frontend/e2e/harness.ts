@@ -141,7 +141,7 @@ export async function openApp(bed: Bed, viewport = { width: 1100, height: 760 },
         tarsel: {
           async postMessage(message: string) {
             const reply = await w.__fakeShellCall(message);
-            if ("error" in reply) throw new Error(reply.error);
+            if ("error" in reply) throw new Error(JSON.stringify(reply.error));
             return reply.ok;
           },
         },

@@ -20,12 +20,16 @@ class WebKitReply final : public BridgeReply {
 
   void resolve(const std::string& reply_json) override {
     if (!js_) js_ = jsc_context_new();
-    JSCValue* v = jsc_value_new_string(js_, reply_json.c_str());
+    GBytes* bytes = g_bytes_new(reply_json.data(), reply_json.size());
+    JSCValue* v = jsc_value_new_string_from_bytes(js_, bytes);
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(reply_, v);
     g_object_unref(v);
   }
+  // The engine carries an error message only up to its first NUL, so the
+  // text travels as a JSON string, which the page's call module reads back.
   void reject(const std::string& message) override {
-    webkit_script_message_reply_return_error_message(reply_, message.c_str());
+    webkit_script_message_reply_return_error_message(reply_, bridge_json_text(Json(message)).c_str());
   }
 
  private:
@@ -69,9 +73,12 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
   auto* bridge = static_cast<Bridge*>(self);
   std::optional<std::string> message;
   if (jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    message = text ? text : "";
-    g_free(text);
+    // As bytes: the whole text, NULs included.
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+    message = data ? std::string(data, size) : std::string();
+    if (bytes) g_bytes_unref(bytes);
   }
   bridge->core_.receive(message, std::make_unique<WebKitReply>(reply, bridge->js_));
   return TRUE;

@@ -10,19 +10,6 @@
 
 namespace tarsel::shell {
 
-namespace {
-
-std::string dump(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-}  // namespace
-
-std::optional<BridgeCall> parse_bridge_call(std::string_view text) {
-  Json msg = Json::parse(text, nullptr, false);
-  if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) return std::nullopt;
-  Json args = msg.contains("args") && !msg["args"].is_null() ? msg["args"] : Json::object();
-  return BridgeCall{msg["cmd"].get<std::string>(), std::move(args)};
-}
-
 void BridgeCore::attach(BridgePage& page, std::string window_label) {
   page_ = &page;
   window_label_ = std::move(window_label);
@@ -92,14 +79,14 @@ void BridgeCore::finish(std::uint64_t call_id, const Answer& answer) {
   std::unique_ptr<BridgeReply> reply = std::move(it->second);
   pending_.erase(it);
   if (answer.ok)
-    reply->resolve(dump(answer.value));
+    reply->resolve(bridge_json_text(answer.value));
   else
     reply->reject(answer.error_text());
 }
 
 bool BridgeCore::emit(std::string_view name, const Json& payload) {
   if (!is_valid_event_name(name)) return false;
-  post_([this, n = std::string(name), p = dump(payload)] { deliver(n, p); });
+  post_([this, n = std::string(name), p = bridge_json_text(payload)] { deliver(n, p); });
   return true;
 }
 

@@ -18,17 +18,9 @@
 #include "core/dispatcher.h"
 #include "core/event_sink.h"
 #include "core/json.h"
+#include "shell/bridge_message.h"
 
 namespace tarsel::shell {
-
-// One call as the page sent it.
-struct BridgeCall {
-  std::string command;
-  Json args;  // an empty object when the page sent none or null
-};
-
-// The call in a message from the page; nothing when the text is not a call.
-std::optional<BridgeCall> parse_bridge_call(std::string_view text);
 
 // The way back to the page for one call; exactly one of the two is called.
 class BridgeReply {

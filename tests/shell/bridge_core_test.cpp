@@ -140,6 +140,36 @@ TEST(BridgeCall, ParsesTheCallOrNothing) {
   EXPECT_EQ(parse_bridge_call(R"({"cmd":"device_list"})")->command, "device_list");
 }
 
+// Nested `n` deep: the call's object, then arrays around a number.
+std::string call_nested(std::size_t n) {
+  return R"({"cmd":"device_list","args":{"a":)" + std::string(n - 2, '[') + "1" + std::string(n - 2, ']') + "}}";
+}
+
+TEST(BridgeCall, TextPastTheLimitsIsNoCall) {
+  ASSERT_TRUE(parse_bridge_call(call_nested(kMaxBridgeNesting)));
+  const std::pair<std::string, const char*> cases[] = {
+      {call_nested(kMaxBridgeNesting + 1), "one level too deep"},
+      {std::string(100000, '[') + std::string(100000, ']'), "100,000 brackets"},
+      {std::string(100000, '{'), "100,000 unclosed braces"},
+      {R"({"cmd":"device_list","args":{"pad":")" + std::string(kMaxBridgeMessageBytes, 'x') + R"("}})", "too large"},
+      {std::string(R"({"cmd":"device_list"})") + '\0' + "junk", "a NUL and more after the call"},
+      {"{\"cmd\":\"a\xff\"}", "a name that is not UTF-8"},
+  };
+  for (const auto& [text, what] : cases) EXPECT_FALSE(parse_bridge_call(text)) << what;
+}
+
+TEST(BridgeCall, NestingCountsBracketsOutsideStringsOnly) {
+  const std::tuple<std::string, std::size_t, bool> cases[] = {
+      {"[[1]]", 2, true},
+      {"[[1]]", 1, false},
+      {R"(["[[[[", "\"[[["])", 1, true},  // brackets in strings, an escaped quote
+      {R"(["\\", [[]]])", 2, false},      // an escaped backslash ends its string
+      {"]]]][[", 2, true},                  // closings before openings never go below zero
+      {"", 0, true},
+  };
+  for (const auto& [text, depth, within] : cases) EXPECT_EQ(json_nesting_within(text, depth), within) << text;
+}
+
 TEST_F(BridgeCoreTest, AnswersReachThePageThroughTheQueue) {
   core.receive(R"({"cmd":"app_version","args":{}})", std::make_unique<RecordingReply>(log));
   // The sync command has answered, but the page hears of it only from the queue.
@@ -151,6 +181,14 @@ TEST_F(BridgeCoreTest, AnswersReachThePageThroughTheQueue) {
 
   call("secure_get");
   EXPECT_EQ(last(), "err no_keyring");
+}
+
+TEST_F(BridgeCoreTest, ANulNeitherCutsTheCallNorItsAnswer) {
+  const std::string name("platform_info\0x", 15);
+  call(name);
+  EXPECT_EQ(last(), "err Command " + name + " not allowed by ACL");
+  // Answers and events travel as JSON, which escapes the NUL.
+  EXPECT_EQ(bridge_json_text(Json(std::string("a\0b", 3))), R"("a\u0000b")");
 }
 
 TEST_F(BridgeCoreTest, MessagesThatAreNoCallAreRejectedAtOnce) {

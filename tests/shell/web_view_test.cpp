@@ -18,6 +18,7 @@ namespace tarsel::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 Json ok(Json v) { return Json{{"ok", std::move(v)}}; }
 Json err(std::string text) { return Json{{"err", std::move(text)}}; }
@@ -38,23 +39,30 @@ TEST(WebView, PageCallsCommandsThroughTheBridge) {
 
 TEST(WebView, RefusesWhatTheCapabilityDoesNotGrant) {
   WebHarness h;
-  const std::pair<const char*, const char*> calls[] = {
+  const std::pair<const char*, std::string> calls[] = {
       {"return await callOutcome('nope_command', {})", "Command nope_command not allowed by ACL"},
       {"return await callOutcome('Secure_get', {})", "Command Secure_get not allowed by ACL"},
       {"return await callOutcome('event_emit', {event: 'x', payload: 1})", "Command event_emit not allowed by ACL"},
       {"return await callOutcome('plugin:window|set_title', {title: 'x'})",
        "Command plugin:window|set_title not allowed by ACL"},
-      {"try { await window.webkit.messageHandlers.tarsel.postMessage(42); return 'resolved' }"
-       " catch (e) { return {err: e.message} }",
+      {"return await sendOutcome(42)", "invalid message"},
+      {"return await sendOutcome('{')", "invalid message"},
+      // Past the nesting or the size limit: refused before anything is built.
+      {"return await sendOutcome('['.repeat(100000) + ']'.repeat(100000))", "invalid message"},
+      {"return await sendOutcome('{\"cmd\":\"app_version\",\"args\":{\"a\":' + '[{\"b\":'.repeat(50000) + "
+       "'1' + '}]'.repeat(50000) + '}}')",
        "invalid message"},
-      {"try { await window.webkit.messageHandlers.tarsel.postMessage('{'); return 'resolved' }"
-       " catch (e) { return {err: e.message} }",
+      {"return await sendOutcome(JSON.stringify({cmd: 'app_version', args: {pad: 'x'.repeat(17 * 1024 * 1024)}}))",
        "invalid message"},
+      // The whole text: a NUL neither cuts the message nor the refusal.
+      {"return await sendOutcome(JSON.stringify({cmd: 'app_version'}) + '\\u0000junk')", "invalid message"},
+      {"return await callOutcome('platform_info\\u0000x', {})", "Command platform_info\u0000x not allowed by ACL"s},
   };
   for (const auto& [script, refusal] : calls) {
     SCOPED_TRACE(script);
     EXPECT_EQ(h.run(script), err(refusal));
   }
+  EXPECT_EQ(h.run("return (await callOutcome('app_version', {})).ok.versionName"), "0.1.8");
 }
 
 // Stub commands under real names: events from the pool thread, slow and fast answers.
@@ -184,7 +192,7 @@ TEST(WebView, PageOfAnotherOriginIsRefusedEveryCommand) {
   EXPECT_EQ(h.run("try { await window.webkit.messageHandlers.tarsel.postMessage("
                   "JSON.stringify({cmd: 'secure_get', args: {}})); return 'resolved' }"
                   " catch (e) { return e.message }"),
-            "Command secure_get not allowed by ACL");
+            "\"Command secure_get not allowed by ACL\"");
 }
 
 TEST(WebView, NavigationStaysOnOurOrigin) {

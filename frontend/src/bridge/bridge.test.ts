@@ -3,6 +3,7 @@ import { installFakeShell } from "../../test/fakes/shell";
 import { createBackendBridge, type ReleaseRecord } from "./backend";
 import type { ProvisionJob } from "./types";
 import { errorText, invoke, listen } from "./ipc";
+import { rejectionString } from "./shell/core";
 import { OperationTracker } from "./tracker";
 import { createSessionStore } from "../session/store";
 import { SessionManager } from "../session/manager";
@@ -164,6 +165,18 @@ describe("the shell modules", () => {
     expect(await invoke("app_version")).toEqual({ versionName: "0.1.8", versionCode: 108 });
     const failure = await invoke("no_such_command").catch((e) => e);
     expect(failure).toBe("Command no_such_command not allowed by ACL");
+    // Every character of the text arrives, a NUL included.
+    expect(await invoke("platform_info\u0000x").catch((e) => e)).toBe("Command platform_info\u0000x not allowed by ACL");
+  });
+
+  it.each([
+    ["a JSON string", new Error(JSON.stringify("device S1\u0000-other not found")), "device S1\u0000-other not found"],
+    ["the engine's own plain text", new Error("TypeError: x is not a function"), "TypeError: x is not a function"],
+    ["a quote that is no JSON", new Error('"unterminated'), '"unterminated'],
+    ["JSON that is no string", new Error('"a" + 1'), '"a" + 1'],
+    ["a thrown string", "offline", "offline"],
+  ])("reads the error text of %s", (_n, value, text) => {
+    expect(rejectionString(value)).toBe(text);
   });
 
   it("delivers events emitted before the reply and stops after unlisten", async () => {

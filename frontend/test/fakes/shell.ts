@@ -15,8 +15,8 @@ export function installFakeShell(): FakeBackend {
           try {
             return JSON.stringify(await backend.call(cmd, args));
           } catch (error) {
-            // WebKit rejects with an Error carrying the error text.
-            throw new Error(typeof error === "string" ? error : String(error));
+            // WebKit rejects with an Error carrying the error text as a JSON string.
+            throw new Error(JSON.stringify(typeof error === "string" ? error : String(error)));
           }
         },
       },

@@ -11,12 +11,27 @@ declare global {
   }
 }
 
+/**
+ * The error text in a rejection's message. The shell sends it as a JSON
+ * string, since the engine would cut a plain message at its first NUL; the
+ * engine's own errors arrive plain.
+ */
+function messageText(message: string): string {
+  if (!message.startsWith('"')) return message;
+  try {
+    const text: unknown = JSON.parse(message);
+    return typeof text === "string" ? text : message;
+  } catch {
+    return message;
+  }
+}
+
 /** Turns whatever a rejected call carried into the plain error text. */
 export function rejectionString(error: unknown): string {
   if (typeof error === "string") return error;
-  if (error instanceof Error) return error.message;
+  if (error instanceof Error) return messageText(error.message);
   if (error && typeof error === "object" && typeof (error as { message?: unknown }).message === "string") {
-    return (error as { message: string }).message;
+    return messageText((error as { message: string }).message);
   }
   return "";
 }

@@ -1,13 +1,15 @@
 // Test helpers over the bridge, in the page's own words.
 const handler = window.webkit.messageHandlers.tarsel;
 window.call = async (cmd, args) => JSON.parse(await handler.postMessage(JSON.stringify({ cmd, args })));
-window.callOutcome = async (cmd, args) => {
+// A refusal's message is its text as a JSON string.
+window.sendOutcome = async (message) => {
   try {
-    return { ok: await window.call(cmd, args) };
+    return { ok: JSON.parse(await handler.postMessage(message)) };
   } catch (e) {
-    return { err: e.message };
+    return { err: JSON.parse(e.message) };
   }
 };
+window.callOutcome = (cmd, args) => window.sendOutcome(JSON.stringify({ cmd, args }));
 window.received = [];
 window.__tarselEvents = {
   deliver(id, name, payload) {
