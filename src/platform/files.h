@@ -5,6 +5,7 @@
 // std::system_error carrying the errno.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,14 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
+  // The lock at once, or nothing while another holder has it. The file
+  // stays when released. A holder that ended, however it ended, holds
+  // nothing: the system releases its lock with it.
+  static std::unique_ptr<FileLock> try_lock(std::filesystem::path path);
+
  private:
+  FileLock(std::filesystem::path path, UniqueFd fd) : path_(std::move(path)), remove_(false), fd_(std::move(fd)) {}
+
   std::filesystem::path path_;
   bool remove_;
   UniqueFd fd_;

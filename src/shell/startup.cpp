@@ -18,6 +18,7 @@
 #include "shell/bridge.h"
 #include "shell/main_queue.h"
 #include "shell/shell_window.h"
+#include "shell/single_instance.h"
 #include "shell/window_icon.h"
 
 namespace tarsel::shell {
@@ -71,7 +72,9 @@ struct Running {
   GtkWidget* window = nullptr;
 };
 
+// Runs in the primary instance only.
 void on_startup(GApplication* app, gpointer) {
+  claim_single_instance(app_folders().data_dir());
   const char* accels[] = {"<Control>q", nullptr};
   gtk_application_set_accels_for_action(GTK_APPLICATION(app), "app.quit", accels);
 }

@@ -51,6 +51,16 @@ FileLock::FileLock(fs::path path, bool remove_when_released) : path_(std::move(p
   }
 }
 
+std::unique_ptr<FileLock> FileLock::try_lock(fs::path path) {
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (!fd) throw_errno(errno);
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return nullptr;
+    if (errno != EINTR) throw_errno(errno);
+  }
+  return std::unique_ptr<FileLock>(new FileLock(std::move(path), std::move(fd)));
+}
+
 FileLock::~FileLock() {
   if (remove_) ::unlink(path_.c_str());
   fd_.reset();  // closing releases the flock
