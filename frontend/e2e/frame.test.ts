@@ -127,6 +127,45 @@ describe("start and sign-in", () => {
   });
 });
 
+describe("answers of the wrong shape", () => {
+  it.each([
+    ["properties as text", { status: 200, body: { properties: "abc" } }],
+    ["a property whose name is null", { status: 200, body: { properties: [{ id: "p-1", name: null, property_type: "hotel" }] } }],
+    ["a 204", { status: 204 }],
+  ] as const)("a restored sign-in whose /me is %s: no blank window, at this start and the next, and a way out", async (_name, fault) => {
+    const s = await app();
+    storeSession(s);
+    bed.mock.fail("me", fault, 2);
+    await s.page.goto(bed.pageUrl);
+    await s.page.getByRole("heading", { name: id.session.unexpectedTitle }).waitFor();
+    await s.page.reload();
+    await s.page.getByRole("heading", { name: id.session.unexpectedTitle }).waitFor();
+    await s.page.getByText(id.session.unexpectedBody).waitFor();
+    // English too, and the sign-out of the header is the way out.
+    await s.page.getByRole("button", { name: id.common.language }).click();
+    await s.page.getByRole("heading", { name: en.session.unexpectedTitle }).waitFor();
+    await s.page.getByRole("button", { name: en.common.logout }).click();
+    await s.page.getByRole("heading", { name: en.steps.login }).waitFor();
+    expect(s.backend.state.keychain).toBeNull();
+  });
+
+  it("a 204 /me at sign-in is a failed sign-in with its own words, nothing kept", async () => {
+    const s = await app();
+    bed.mock.fail("me", { status: 204 });
+    await s.page.goto(bed.pageUrl);
+    await s.page.getByLabel(id.login.email).fill("tech@example.com");
+    await s.page.getByLabel(id.login.password).fill("hunter2-pass");
+    await s.page.getByText(id.login.server, { exact: true }).click();
+    await s.page.getByRole("textbox", { name: id.login.server }).fill(bed.mockUrl);
+    await s.page.getByRole("button", { name: id.login.submit }).click();
+    await s.page.getByRole("alert").filter({ hasText: id.login.unexpected }).waitFor();
+    expect(s.backend.state.keychain).toBeNull();
+    // The form stays usable: the next try signs in.
+    await s.page.getByRole("button", { name: id.login.submit }).click();
+    await consoleHeading(s).waitFor();
+  });
+});
+
 describe("authenticated calls", () => {
   it("refreshes once when two calls meet a 401 at once, and resends each with its own key", async () => {
     const s = await app();

@@ -47,8 +47,12 @@ export const INTERRUPTED_CODE = "interrupted";
 export const INTERRUPTED_DETAIL = "the run was interrupted";
 
 export const sameServer = (a: string, b: string) => stripBase(a) === stripBase(b);
-export const ownedBy = (run: JournalOwner, owner: JournalOwner) =>
-  owner.account !== null && run.account === owner.account && sameServer(run.server, owner.server);
+/**
+ * A run belongs to the account signed in now when server and account match.
+ * An unknown account (a sign-in kept from before accounts were noted) only
+ * matches a run made while it was unknown too: that is the same sign-in.
+ */
+export const ownedBy = (run: JournalOwner, owner: JournalOwner) => run.account === owner.account && sameServer(run.server, owner.server);
 
 export function newTv(serial: string, roomId: string | null, roomNumber: string): JournalTv {
   return { serial, roomId, roomNumber, registering: false, registration: null, steps: [], props: null, done: false, report: null };

@@ -138,6 +138,7 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
       log.tv(serial, (tv) => ({ ...tv, registering: true }));
       try {
         const props = await deps.bridge.props(serial);
+        log.tv(serial, (tv) => ({ ...tv, props }));
         const answer = await deps.client.provision(
           {
             property_id: input.property.id,
@@ -211,7 +212,7 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
       const registration = registrations.get(serial);
       const key = registration ? deps.newKey() : null;
       const kept = records.map((step) => journalRecord(step, secretsOf(serial)));
-      log.tv(serial, (tv) => ({ ...tv, steps: kept, props: result?.props ?? null, done: true, report: key ? { key, sent: false } : null }));
+      log.tv(serial, (tv) => ({ ...tv, steps: kept, props: result?.props ?? tv.props, done: true, report: key ? { key, sent: false } : null }));
       if (registration && key) {
         const sent = await sendReport(deps, serial, registration, records, appVersion, key);
         if (sent) log.tv(serial, (tv) => ({ ...tv, report: { key, sent: true } }));
