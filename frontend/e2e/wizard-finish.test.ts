@@ -132,5 +132,12 @@ describe("report", () => {
     }
     expect(await s.page.getByRole("button", { name: /RS Harapan/ }).isDisabled()).toBe(true);
     expect(await s.page.getByRole("button", { name: /Hotel Melati/ }).isEnabled()).toBe(true);
+    await s.page.getByRole("status").filter({ hasText: id.hotel.locked }).waitFor();
+    // No TV can join the finished run: the connect step says why, in place of its ways to add one.
+    await next(s.page, "survey");
+    await next(s.page, "connect");
+    await s.page.getByRole("status").filter({ hasText: id.connect.runExists }).waitFor();
+    for (const name of [id.connect.pair, id.connect.scan, id.connect.connect]) expect(await button(s.page, name).count()).toBe(0);
+    expect(await s.page.getByText(TV1.serial).count()).toBe(1);
   });
 });

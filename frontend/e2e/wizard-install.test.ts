@@ -4,7 +4,7 @@ import { describe, expect, it } from "vitest";
 import type { ProvisionJob, ProvisionResult, StepRecord } from "../src/bridge/types";
 import { tvProps } from "../test/fakes/fake-backend.mjs";
 import { type Bed, type Session } from "./harness";
-import { button, heading, id, TV1, TV2, walkToInstall, useWizardBed, WizardBed } from "./wizard-bed";
+import { button, chooseProperty, connectByAddress, heading, id, next, TV1, TV2, walkToInstall, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
@@ -202,6 +202,15 @@ describe("install", () => {
     await s.page.getByText(id.report.failed).waitFor();
     await button(s.page, id.report.again).click();
     await heading(s.page, id.steps.hotel).waitFor();
+    // The way the message names: the rooms that got a TV in the failed run say so.
+    await chooseProperty(s.page);
+    await next(s.page, "survey");
+    await next(s.page, "connect");
+    await connectByAddress(s, [TV1]);
+    await next(s.page, "release");
+    await next(s.page, "rooms");
+    const options = await s.page.getByLabel(`${TV1.model} · ${TV1.serial}`).locator("option").allTextContents();
+    expect(options.filter((o) => o.includes(id.rooms.hasDevice)).map((o) => o.split(" ")[0])).toEqual(["101", "9"]);
   });
 
   it("shows a report that did not reach the server on the TV's card", async () => {

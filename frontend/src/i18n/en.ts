@@ -61,7 +61,8 @@ export const en: TextDictionary = {
     "hospital": "Hospital",
     "hotel": "Hotel",
     "search": "Search hotel or hospital",
-    "empty": "No properties for this account."
+    "empty": "No properties for this account.",
+    "locked": "The TVs of this run are registered in this property, so it stays chosen. For another property, choose \"Install more TVs\" on the report."
   },
   "connect": {
     "scanning": "Scanning for TVs (port 5555)…",
@@ -79,7 +80,8 @@ export const en: TextDictionary = {
     "selected": "Selected TVs",
     "none": "No TVs yet.",
     "unauthorized": "Allow debugging on the TV screen",
-    "offline": "Offline"
+    "offline": "Offline",
+    "runExists": "This run is already installed, so no TV can join it. For more TVs, go on to the report and choose \"Install more TVs\"."
   },
   "release": {
     "loadFailed": "Could not load the app version. Check the internet, then retry.",
@@ -97,7 +99,7 @@ export const en: TextDictionary = {
     "tv": "TV"
   },
   "install": {
-    "batchFailed": "The install could not run on the TVs ({error}). Every TV is marked as failed; check the TVs, then install them again.",
+    "batchFailed": "The install could not run on the TVs ({error}). Every TV is marked as failed and reported so. To install them again, go on to the report and choose \"Install more TVs\": rooms that got a TV in this run are marked \"has a TV\" there.",
     "reportNotSent": "Report not sent to the server.",
     "concurrency": "TVs at once",
     "seconds": "s",

@@ -59,7 +59,8 @@ export const id = {
     "hospital": "Rumah sakit",
     "hotel": "Hotel",
     "search": "Cari hotel atau rumah sakit",
-    "empty": "Tidak ada properti untuk akun ini."
+    "empty": "Tidak ada properti untuk akun ini.",
+    "locked": "TV pemasangan ini sudah terdaftar di properti ini, jadi properti tidak bisa diganti. Untuk properti lain, pilih \"Pasang TV lain\" di laporan."
   },
   "connect": {
     "scanning": "Mencari TV (port 5555)…",
@@ -77,7 +78,8 @@ export const id = {
     "selected": "TV terpilih",
     "none": "Belum ada TV.",
     "unauthorized": "Izinkan debugging di layar TV",
-    "offline": "Offline"
+    "offline": "Offline",
+    "runExists": "Pemasangan ini sudah berjalan, jadi TV lain tidak bisa ikut. Untuk TV lain, lanjut ke laporan lalu pilih \"Pasang TV lain\"."
   },
   "release": {
     "loadFailed": "Versi aplikasi tidak dapat dimuat. Periksa internet, lalu coba lagi.",
@@ -95,7 +97,7 @@ export const id = {
     "tv": "TV"
   },
   "install": {
-    "batchFailed": "Pemasangan tidak dapat berjalan di TV ({error}). Semua TV ditandai gagal; periksa TV, lalu pasang ulang.",
+    "batchFailed": "Pemasangan tidak dapat berjalan di TV ({error}). Semua TV ditandai gagal dan dilaporkan begitu. Untuk memasang ulang, lanjut ke laporan lalu pilih \"Pasang TV lain\": kamar yang sudah mendapat TV di pemasangan ini ditandai \"sudah ada TV\" di sana.",
     "reportNotSent": "Laporan tidak terkirim ke server.",
     "concurrency": "TV sekaligus",
     "seconds": "dtk",

@@ -10,6 +10,7 @@ import { ScanHelpPanel } from "../shared/ScanHelpPanel";
 import { classifyConnectError, connectFailureText } from "../pairing/classify";
 import { PairingDialog, usePairingDialog } from "../pairing/PairingDialog";
 import { Spinner } from "./Spinner";
+import { hasRuns } from "./state";
 import type { StepProps } from "./StepProps";
 
 type Busy = null | "adb" | "usb" | "ip" | "scan";
@@ -25,6 +26,8 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
   const [waiting, setWaiting] = useState(false);
   const pairing = usePairingDialog();
   const listed = new Set(wizard.devices.map((device) => device.serial));
+  // A TV added once a run exists would take no part in it.
+  const closed = hasRuns(wizard);
   const target = parseIpPort(address);
 
   const listUsb = async () => {
@@ -102,108 +105,117 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
         </div>
       )}
 
-      {platform?.usb && (
-        <section className="flex flex-col gap-2" aria-labelledby="connect-usb">
-          <div className="flex flex-wrap items-center justify-between gap-2">
-            <h2 id="connect-usb" className="font-semibold">
-              {t.connect.usb}
-            </h2>
-            <button type="button" className="btn btn-ghost btn-sm" disabled={busy !== null} onClick={() => void listUsb()}>
-              {busy === "usb" ? <Spinner /> : <RefreshCw size={16} aria-hidden="true" />}
-              {t.connect.refresh}
+      {closed && (
+        <p role="status" className="alert alert-info">
+          {t.connect.runExists}
+        </p>
+      )}
+      {!closed && (
+        <>
+        {platform?.usb && (
+          <section className="flex flex-col gap-2" aria-labelledby="connect-usb">
+            <div className="flex flex-wrap items-center justify-between gap-2">
+              <h2 id="connect-usb" className="font-semibold">
+                {t.connect.usb}
+              </h2>
+              <button type="button" className="btn btn-ghost btn-sm" disabled={busy !== null} onClick={() => void listUsb()}>
+                {busy === "usb" ? <Spinner /> : <RefreshCw size={16} aria-hidden="true" />}
+                {t.connect.refresh}
+              </button>
+            </div>
+            <ul className="flex flex-col gap-2">
+              {usbList.map((entry) => {
+                const isListed = listed.has(entry.serial);
+                return (
+                  <li key={entry.serial} className="flex items-center justify-between gap-2 rounded-box border border-line p-2">
+                    <DeviceLabel device={entry} />
+                    <button
+                      type="button"
+                      className="btn btn-sm btn-outline"
+                      aria-label={`${t.connect.connect} ${entry.model || entry.serial}`}
+                      disabled={isListed || entry.state !== "device"}
+                      onClick={() => dispatch({ type: "addDevice", device: entry })}
+                    >
+                      {isListed ? <Check size={16} aria-hidden="true" /> : <Plus size={16} aria-hidden="true" />}
+                    </button>
+                  </li>
+                );
+              })}
+            </ul>
+          </section>
+        )}
+
+        <section className="flex flex-col gap-2" aria-labelledby="connect-ip">
+          <h2 id="connect-ip" className="font-semibold">
+            {t.connect.byIp}
+          </h2>
+          <form className="flex flex-wrap items-end gap-2" onSubmit={onSubmit}>
+            <label className="flex min-w-0 flex-1 flex-col gap-1">
+              <span className="nav-label">{t.connect.ip}</span>
+              <input
+                className="input w-full"
+                placeholder="192.168.1.20:5555"
+                autoCapitalize="off"
+                autoCorrect="off"
+                autoComplete="off"
+                spellCheck={false}
+                value={address}
+                onChange={(e) => setAddress(e.target.value.trim())}
+              />
+            </label>
+            <button type="submit" className="btn btn-primary" disabled={!target || busy !== null}>
+              {busy === "ip" ? <Spinner /> : t.connect.connect}
+              {busy === "ip" && <span className="sr-only">{t.connect.connect}</span>}
+            </button>
+          </form>
+          {busy === "ip" && waiting && (
+            <p role="status" className="text-sm">
+              {t.pairing.stages.auth}
+            </p>
+          )}
+          {error && (
+            <div role="alert" className="flex flex-col gap-2 rounded-box border border-danger p-3">
+              <p className="text-danger">{connectFailureText(t, error)}</p>
+              <button type="button" className="btn btn-outline btn-sm self-start" onClick={pairing.open}>
+                {t.connect.pair}
+              </button>
+              <DevModeGuideButton />
+            </div>
+          )}
+          <div className="flex flex-wrap gap-2">
+            <button type="button" className="btn btn-outline" disabled={busy !== null} onClick={() => void scanSubnet()}>
+              {busy === "scan" && <Spinner />}
+              {t.connect.scan}
+            </button>
+            <button type="button" className="btn btn-outline" onClick={pairing.open}>
+              {t.connect.pair}
             </button>
           </div>
-          <ul className="flex flex-col gap-2">
-            {usbList.map((entry) => {
-              const isListed = listed.has(entry.serial);
-              return (
-                <li key={entry.serial} className="flex items-center justify-between gap-2 rounded-box border border-line p-2">
-                  <DeviceLabel device={entry} />
+          {busy === "scan" && (
+            <p role="status" className="text-sm">
+              {t.connect.scanning}
+            </p>
+          )}
+          {scanResult && scanResult.length === 0 && <ScanHelpPanel bridge={bridge} title={t.connect.scanEmpty} />}
+          {scanResult && scanResult.length > 0 && (
+            <ul className="flex flex-wrap gap-2">
+              {scanResult.map((ip) => (
+                <li key={ip}>
                   <button
                     type="button"
                     className="btn btn-sm btn-outline"
-                    aria-label={`${t.connect.connect} ${entry.model || entry.serial}`}
-                    disabled={isListed || entry.state !== "device"}
-                    onClick={() => dispatch({ type: "addDevice", device: entry })}
+                    disabled={busy !== null || listed.has(tcpSerial(ip))}
+                    onClick={() => void connect(ip, 5555)}
                   >
-                    {isListed ? <Check size={16} aria-hidden="true" /> : <Plus size={16} aria-hidden="true" />}
+                    {tcpSerial(ip)}
                   </button>
                 </li>
-              );
-            })}
-          </ul>
+              ))}
+            </ul>
+          )}
         </section>
+        </>
       )}
-
-      <section className="flex flex-col gap-2" aria-labelledby="connect-ip">
-        <h2 id="connect-ip" className="font-semibold">
-          {t.connect.byIp}
-        </h2>
-        <form className="flex flex-wrap items-end gap-2" onSubmit={onSubmit}>
-          <label className="flex min-w-0 flex-1 flex-col gap-1">
-            <span className="nav-label">{t.connect.ip}</span>
-            <input
-              className="input w-full"
-              placeholder="192.168.1.20:5555"
-              autoCapitalize="off"
-              autoCorrect="off"
-              autoComplete="off"
-              spellCheck={false}
-              value={address}
-              onChange={(e) => setAddress(e.target.value.trim())}
-            />
-          </label>
-          <button type="submit" className="btn btn-primary" disabled={!target || busy !== null}>
-            {busy === "ip" ? <Spinner /> : t.connect.connect}
-            {busy === "ip" && <span className="sr-only">{t.connect.connect}</span>}
-          </button>
-        </form>
-        {busy === "ip" && waiting && (
-          <p role="status" className="text-sm">
-            {t.pairing.stages.auth}
-          </p>
-        )}
-        {error && (
-          <div role="alert" className="flex flex-col gap-2 rounded-box border border-danger p-3">
-            <p className="text-danger">{connectFailureText(t, error)}</p>
-            <button type="button" className="btn btn-outline btn-sm self-start" onClick={pairing.open}>
-              {t.connect.pair}
-            </button>
-            <DevModeGuideButton />
-          </div>
-        )}
-        <div className="flex flex-wrap gap-2">
-          <button type="button" className="btn btn-outline" disabled={busy !== null} onClick={() => void scanSubnet()}>
-            {busy === "scan" && <Spinner />}
-            {t.connect.scan}
-          </button>
-          <button type="button" className="btn btn-outline" onClick={pairing.open}>
-            {t.connect.pair}
-          </button>
-        </div>
-        {busy === "scan" && (
-          <p role="status" className="text-sm">
-            {t.connect.scanning}
-          </p>
-        )}
-        {scanResult && scanResult.length === 0 && <ScanHelpPanel bridge={bridge} title={t.connect.scanEmpty} />}
-        {scanResult && scanResult.length > 0 && (
-          <ul className="flex flex-wrap gap-2">
-            {scanResult.map((ip) => (
-              <li key={ip}>
-                <button
-                  type="button"
-                  className="btn btn-sm btn-outline"
-                  disabled={busy !== null || listed.has(tcpSerial(ip))}
-                  onClick={() => void connect(ip, 5555)}
-                >
-                  {tcpSerial(ip)}
-                </button>
-              </li>
-            ))}
-          </ul>
-        )}
-      </section>
 
       <section className="flex flex-col gap-2" aria-labelledby="connect-selected">
         <h2 id="connect-selected" className="font-semibold">

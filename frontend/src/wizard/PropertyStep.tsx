@@ -42,6 +42,11 @@ export function PropertyStep({ wizard, dispatch, client }: StepProps) {
         value={search}
         onChange={(e) => setSearch(e.target.value)}
       />
+      {locked && (
+        <p role="status" className="alert alert-info">
+          {t.hotel.locked}
+        </p>
+      )}
       {shown.length === 0 && <p className="text-ink-muted">{t.hotel.empty}</p>}
       <ul className="flex flex-col gap-2">
         {shown.map((property) => {

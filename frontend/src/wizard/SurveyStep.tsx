@@ -11,6 +11,7 @@ import { tcpSerial } from "../shared/address";
 import { ScanHelpPanel } from "../shared/ScanHelpPanel";
 import { guideTargetFor, isPickable, sortByAddress, splitRanges, statusCounts, statusTone, surveySummary, type BadgeTone } from "../shared/survey";
 import { Spinner } from "./Spinner";
+import { hasRuns } from "./state";
 import type { StepProps } from "./StepProps";
 
 const BADGE: Record<BadgeTone, string> = {
@@ -184,11 +185,12 @@ export function SurveyStep({ wizard, dispatch, bridge, client }: StepProps) {
           </div>
           {pickable.length === 0 && <p className="text-ink-muted">{t.survey.pickNone}</p>}
           {guideTarget !== null && <DevModeGuideButton target={guideTarget} />}
+          {hasRuns(wizard) && <p className="text-sm text-ink-muted">{t.connect.runExists}</p>}
           <div className="flex flex-wrap items-start gap-2">
             <button
               type="button"
               className="btn btn-primary"
-              disabled={pickedCount === 0}
+              disabled={pickedCount === 0 || hasRuns(wizard)}
               onClick={() => dispatch({ type: "pickFromSurvey", devices: pickedDevices(rows, picked) })}
             >
               {t.survey.pick} ({pickedCount})

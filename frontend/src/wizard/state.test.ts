@@ -49,6 +49,9 @@ describe("devices", () => {
     ["preselect after the rooms step", at("apps"), { type: "preselectDevices", devices: [tv("c")] }],
     ["preselect while installing", at("rooms", { installing: true }), { type: "preselectDevices", devices: [tv("c")] }],
     ["preselect with nothing new", at("connect"), { type: "preselectDevices", devices: [tv("a")] }],
+    ["addDevice back at connect after a run", at("connect", { runs: { a: run({ done: true }) } }), { type: "addDevice", device: tv("late") }],
+    ["preselect back at connect after a run", at("connect", { runs: { a: run({ done: true }) } }), { type: "preselectDevices", devices: [tv("late")] }],
+    ["survey picks after a run", at("survey", { runs: { a: run({ done: true }) } }), { type: "pickFromSurvey", devices: [tv("late")] }],
   ])("ignores %s", (_name, state, action) => {
     expect(wizardReducer(state, action)).toBe(state);
   });

@@ -144,8 +144,12 @@ export function successfulDeviceIds(state: Pick<WizardState, "runs">): string[] 
 
 const indexOf = (step: StepId) => STEP_IDS.indexOf(step);
 const queueFrozen = (state: WizardState) => state.appsQueue.status === "sending" || state.appsQueue.status === "done";
-/** TVs join the run only up to the rooms step, and never while installing. */
-const devicesOpen = (state: WizardState) => !state.installing && indexOf(state.step) <= indexOf("rooms");
+/**
+ * TVs join the run only up to the rooms step, never while installing and never
+ * once a run exists: a TV added then would take no part in it ("Install more
+ * TVs" starts a record for it).
+ */
+export const devicesOpen = (state: WizardState) => !state.installing && !hasRuns(state) && indexOf(state.step) <= indexOf("rooms");
 
 export function canGoNext(state: WizardState): boolean {
   switch (state.step) {
@@ -298,6 +302,7 @@ export function wizardReducer(state: WizardState, action: WizardAction): WizardS
     case "appsFailed":
       return { ...state, appsQueue: { status: "failed", error: action.error, byDevice: {} } };
     case "pickFromSurvey": {
+      if (!devicesOpen({ ...state, step: "connect" })) return state;
       const picked = new Set(action.devices.map((d) => d.serial));
       return { ...state, devices: [...state.devices.filter((d) => !picked.has(d.serial)), ...action.devices], step: "connect" };
     }

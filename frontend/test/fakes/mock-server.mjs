@@ -129,6 +129,8 @@ export function createMockServer(options = {}) {
         const room = Object.values(state.rooms).flat().find((r) => r.id === body?.room_id);
         if (room && !room.installable) return error(409, "room_not_contracted", "Room not covered by the contract");
         const id = `dev-${log.length}`;
+        // The room lists the TV registered in it from now on.
+        if (room) room.devices = [...(room.devices ?? []), { id }];
         return json(201, { device: { id }, provision_id: `prov-${log.length}`, activation: { code: "K7M2QX", install_id: body?.install_id ?? randomUUID() } });
       }
       case "report":
