@@ -1,11 +1,10 @@
 #include "app/secure_storage.h"
 
-#include <glib.h>
-
 #include <chrono>
 
 #include "core/app_config.h"
 #include "core/command_error.h"
+#include "core/utf8_text.h"
 
 namespace tarsel {
 
@@ -18,8 +17,6 @@ constexpr std::string_view kProbe = "probe";
 [[noreturn]] void fail(KeyringError e) { throw CommandError(std::string(keyring_error_code(e))); }
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool valid_utf8(const std::string& s) { return g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr); }
 
 }  // namespace
 
@@ -41,31 +38,32 @@ bool is_single_json_object(std::string_view text) {
 
 Json SecureStorage::get() {
   KeyringRead r = keyring_->get(kSession);
-  if (r.error) {
+  if (!r) {
     keyring_->remove(kSession);
-    fail(*r.error);
+    fail(r.error());
   }
-  if (!r.bytes) {
+  const std::optional<std::string>& bytes = r.value();
+  if (!bytes) {
     keyring_->remove(kAccessToken);
     return Json();
   }
-  if (!valid_utf8(*r.bytes)) {
+  if (!is_valid_utf8(*bytes)) {
     keyring_->remove(kSession);
     fail(KeyringError::read_failed);
   }
-  return Json(*r.bytes);
+  return Json(*bytes);
 }
 
 Json SecureStorage::set(std::string_view value) {
   if (value.size() > kSessionMaxBytes) fail(KeyringError::too_large);
   if (!is_single_json_object(value)) throw CommandError("invalid");
-  if (auto e = keyring_->set(kSession, value)) fail(*e);
+  if (auto r = keyring_->set(kSession, value); !r) fail(r.error());
   return Json();
 }
 
 Json SecureStorage::clear() {
   keyring_->remove(kAccessToken);
-  if (auto e = keyring_->remove(kSession)) fail(*e);
+  if (auto r = keyring_->remove(kSession); !r) fail(r.error());
   return Json();
 }
 
@@ -84,13 +82,13 @@ SecureStatus SecureStorage::probe() {
     s.reason = "memory_only";
     return s;
   }
-  if (keyring_->set(kProbe, value)) {
+  if (!keyring_->set(kProbe, value)) {
     s.reason = "write_failed";
     return s;
   }
   KeyringRead r = keyring_->get(kProbe);
   keyring_->remove(kProbe);
-  if (r.bytes && *r.bytes == value) {
+  if (r && r.value() == value) {
     s.persistent = true;
   } else {
     s.reason = "readback_failed";

@@ -37,16 +37,15 @@ const std::vector<Grant>& grant_list() {
   return grants;
 }
 
-std::optional<std::string> capability_refusal(std::string_view command, std::string_view window_label,
-                                              bool from_own_origin) {
+Result<void> capability_check(std::string_view command, std::string_view window_label, bool from_own_origin) {
   // The capability holds no denial, so only the grants decide.
   for (const auto& g : grant_list()) {
     if (g.command != command) continue;
     if (g.own_origin_only && !from_own_origin) continue;
     if (g.window_pattern != window_label) continue;
-    return std::nullopt;
+    return {};
   }
-  return "Command " + std::string(command) + " not allowed by ACL";
+  return failure("Command " + std::string(command) + " not allowed by ACL");
 }
 
 }  // namespace tarsel

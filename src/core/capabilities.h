@@ -1,9 +1,10 @@
 #pragma once
 // Access rules: which window, showing which content, may call which command.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace tarsel {
 
@@ -27,9 +28,8 @@ const std::vector<Grant>& grant_list();
 // "device_find_connect_port" -> "device-find-connect-port"
 std::string kebab_name(std::string_view command);
 
-// The check the shell applies to every call before anything else runs.
-// Nothing when allowed; else the refusal text "Command X not allowed by ACL".
-std::optional<std::string> capability_refusal(std::string_view command, std::string_view window_label,
-                                              bool from_own_origin);
+// The check the shell applies to every call before anything else runs: ok
+// when allowed, else the refusal text "Command X not allowed by ACL".
+Result<void> capability_check(std::string_view command, std::string_view window_label, bool from_own_origin);
 
 }  // namespace tarsel

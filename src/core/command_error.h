@@ -1,6 +1,9 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "platform/result.h"
 
 namespace tarsel {
 
@@ -15,5 +18,17 @@ class CommandError : public std::runtime_error {
  private:
   std::string text_;
 };
+
+// The value, or CommandError carrying the reason.
+template <typename T>
+T value_or_throw(Result<T> r) {
+  if (!r) throw CommandError(r.reason());
+  return std::move(r).value();
+}
+
+// Nothing, or CommandError carrying the reason.
+inline void value_or_throw(const Result<void>& r) {
+  if (!r) throw CommandError(r.reason());
+}
 
 }  // namespace tarsel

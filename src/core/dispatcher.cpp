@@ -59,8 +59,8 @@ bool Dispatcher::dispatch(Invocation&& inv) {
 }
 
 void handle_invocation(Dispatcher& dispatcher, Invocation inv, bool from_own_origin) {
-  if (auto refusal = capability_refusal(inv.command, inv.window, from_own_origin)) {
-    inv.responder.err(*refusal);
+  if (auto allowed = capability_check(inv.command, inv.window, from_own_origin); !allowed) {
+    inv.responder.err(allowed.reason());
     return;
   }
   if (!dispatcher.dispatch(std::move(inv))) inv.responder.err("Command " + inv.command + " not found");

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "core/result.h"
+#include "platform/result.h"
 #include "device/adb/adb_backend.h"
 #include "discovery/arp_table.h"
 #include "discovery/candidates.h"

@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "platform/result.h"
 
 namespace tarsel {
 
@@ -14,11 +15,10 @@ enum class KeyringError { unavailable, read_failed, write_failed, delete_failed,
 // "unavailable", "read_failed", ... : the text the commands answer.
 std::string_view keyring_error_code(KeyringError e);
 
-// What a read gives: the stored bytes, nothing stored, or a failure.
-struct KeyringRead {
-  std::optional<std::string> bytes;    // set when an item exists
-  std::optional<KeyringError> error;   // set when reading failed
-};
+// What a read gives: the stored bytes (nullopt: nothing stored), or a failure.
+using KeyringRead = Result<std::optional<std::string>, KeyringError>;
+// What a write or a removal gives: ok, or a failure.
+using KeyringDone = Result<void, KeyringError>;
 
 class Keyring {
  public:
@@ -26,10 +26,10 @@ class Keyring {
   // Whether an item for the account can be addressed at all.
   virtual bool can_address(std::string_view account) = 0;
   virtual KeyringRead get(std::string_view account) = 0;
-  // Creates or replaces the item; nothing on success.
-  virtual std::optional<KeyringError> set(std::string_view account, std::string_view bytes) = 0;
+  // Creates or replaces the item.
+  virtual KeyringDone set(std::string_view account, std::string_view bytes) = 0;
   // Removes the item; a missing item is success.
-  virtual std::optional<KeyringError> remove(std::string_view account) = 0;
+  virtual KeyringDone remove(std::string_view account) = 0;
   // True when the store keeps items in memory only (lost at logout).
   virtual bool memory_only() = 0;
   // The backend's name in the status answer.

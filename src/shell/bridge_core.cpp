@@ -39,8 +39,8 @@ void BridgeCore::receive(std::optional<std::string_view> message, std::unique_pt
   Invocation inv{std::move(call->command), std::move(call->args), window_label_, std::move(responder)};
 
   // The origin is that of the page the view shows: our own pages only.
-  if (auto refusal = capability_refusal(inv.command, inv.window, page_is_own())) {
-    inv.responder.err(*refusal);
+  if (auto allowed = capability_check(inv.command, inv.window, page_is_own()); !allowed) {
+    inv.responder.err(allowed.reason());
     return;
   }
   if (inv.command == kEventListenCommand || inv.command == kEventUnlistenCommand) {

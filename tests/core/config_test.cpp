@@ -55,9 +55,9 @@ TEST(Capabilities, CatalogueHasTwoPermissionsPerCommand) {
 }
 
 TEST(Capabilities, Check) {
-  for (auto name : kCommandNames) EXPECT_FALSE(capability_refusal(name, "main", true)) << name;
-  EXPECT_FALSE(capability_refusal("event_listen", "main", true));
-  EXPECT_FALSE(capability_refusal("event_unlisten", "main", true));
+  for (auto name : kCommandNames) EXPECT_TRUE(capability_check(name, "main", true)) << name;
+  EXPECT_TRUE(capability_check("event_listen", "main", true));
+  EXPECT_TRUE(capability_check("event_unlisten", "main", true));
   struct Refused {
     const char* command;
     const char* window;
@@ -68,9 +68,9 @@ TEST(Capabilities, Check) {
                            Refused{"device_find_connect_portx", "main", true},
                            Refused{"platform_info", "other", true}, Refused{"platform_info", "main", false},
                            Refused{"event_listen", "Main", true}}) {
-    auto refusal = capability_refusal(r.command, r.window, r.own);
-    ASSERT_TRUE(refusal) << r.command << " " << r.window;
-    EXPECT_EQ(*refusal, std::string("Command ") + r.command + " not allowed by ACL");
+    auto allowed = capability_check(r.command, r.window, r.own);
+    ASSERT_FALSE(allowed) << r.command << " " << r.window;
+    EXPECT_EQ(allowed.reason(), std::string("Command ") + r.command + " not allowed by ACL");
   }
 }
 

@@ -35,7 +35,7 @@ TEST(AdbParser, ServerThatDidNotStart) {
       {"error: device 'X' not found\n", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& [text, err] : cases) EXPECT_EQ(adb_server_failure(text), err) << text;
+  for (const auto& [text, err] : cases) EXPECT_EQ(adb_server_failure(text).error_if(), err) << text;
   EXPECT_EQ(adb_error_display(down), "adb is not available: the adb server did not start (cannot connect to daemon)");
 }
 
@@ -90,10 +90,10 @@ TEST(AdbParser, ConnectReplies) {
        AdbError::connect_failed("failed to resolve host: 'tv.local': Name or service not known")},
       {"", AdbError::connect_failed("")},
   };
-  for (const auto& [text, err] : cases) EXPECT_EQ(connect_reply_failure(text), err) << text;
+  for (const auto& [text, err] : cases) EXPECT_EQ(connect_reply_failure(text).error_if(), err) << text;
   auto long_reply = connect_reply_failure(std::string(250, 'z'));
-  ASSERT_TRUE(long_reply);
-  EXPECT_EQ(long_reply->text.size(), 200u);
+  ASSERT_FALSE(long_reply);
+  EXPECT_EQ(long_reply.error().text.size(), 200u);
 }
 
 TEST(AdbParser, SwitchToTcpReplies) {
@@ -105,14 +105,14 @@ TEST(AdbParser, SwitchToTcpReplies) {
       {"failed to authenticate to 10.0.0.5:41234\n", AdbError::wireless_error(W::network)},
       {"cannot connect to 10.0.0.5:41234: No route to host (113)\n", AdbError::wireless_error(W::network)},
   };
-  for (const auto& [text, err] : connects) EXPECT_EQ(wireless_connect_reply_failure(text), err) << text;
+  for (const auto& [text, err] : connects) EXPECT_EQ(wireless_connect_reply_failure(text).error_if(), err) << text;
   const std::pair<std::string, std::optional<AdbError>> switches[] = {
       {"restarting in TCP mode port: 5555\n", std::nullopt},
       {"restarting in TCP mode port: 5555\r\n", std::nullopt},
       {"error: closed\n", AdbError::wireless_error(W::tcpip_failed)},
       {"", AdbError::wireless_error(W::tcpip_failed)},
   };
-  for (const auto& [text, err] : switches) EXPECT_EQ(tcpip_reply_failure(text), err) << text;
+  for (const auto& [text, err] : switches) EXPECT_EQ(tcpip_reply_failure(text).error_if(), err) << text;
 }
 
 TEST(AdbParser, PairReplies) {

@@ -26,25 +26,25 @@ class FakeKeyring final : public Keyring {
   }
   KeyringRead get(std::string_view account) override {
     s_.calls.push_back("get " + std::string(account));
-    if (!s_.addressable) return {std::nullopt, KeyringError::unavailable};
-    if (s_.get_error) return {std::nullopt, s_.get_error};
+    if (!s_.addressable) return KeyringError::unavailable;
+    if (s_.get_error) return *s_.get_error;
     auto it = s_.items.find(std::string(account));
-    if (it == s_.items.end()) return {};
-    return {it->second, std::nullopt};
+    if (it == s_.items.end()) return std::optional<std::string>();
+    return std::optional<std::string>(it->second);
   }
-  std::optional<KeyringError> set(std::string_view account, std::string_view bytes) override {
+  KeyringDone set(std::string_view account, std::string_view bytes) override {
     s_.calls.push_back("set " + std::string(account));
     if (!s_.addressable) return KeyringError::unavailable;
-    if (s_.set_error) return s_.set_error;
+    if (s_.set_error) return *s_.set_error;
     s_.items[std::string(account)] = std::string(bytes);
-    return std::nullopt;
+    return {};
   }
-  std::optional<KeyringError> remove(std::string_view account) override {
+  KeyringDone remove(std::string_view account) override {
     s_.calls.push_back("remove " + std::string(account));
     if (!s_.addressable) return KeyringError::unavailable;
-    if (s_.remove_error) return s_.remove_error;
+    if (s_.remove_error) return *s_.remove_error;
     s_.items.erase(std::string(account));
-    return std::nullopt;
+    return {};
   }
   bool memory_only() override { return s_.memory_only; }
   std::string backend_name() const override { return "secret-service"; }

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/result.h"
+#include "platform/result.h"
 
 namespace tarsel {
 
@@ -77,6 +77,10 @@ struct AdbError {
   bool operator==(const AdbError&) const = default;
 };
 
+// What a parser of adb's answers gives when the answer holds no value:
+// ok, or the failure it means.
+using AdbCheck = Result<void, AdbError>;
+
 // "adb is not available: {}", "device {} not found", ... "timeout: {} ({} s)".
 std::string adb_error_display(const AdbError& err);
 
@@ -101,8 +105,9 @@ class AdbFailure : public std::exception {
 [[noreturn]] inline void throw_adb(AdbError err) { throw AdbFailure(std::move(err)); }
 
 // Throws the failure a parser found, if any.
-inline void throw_adb_if(const std::optional<AdbError>& err) {
-  if (err) throw_adb(*err);
+template <typename T>
+void throw_adb_if(const Result<T, AdbError>& r) {
+  if (!r) throw_adb(r.error());
 }
 
 // The parsed value, or AdbFailure carrying the parser's error.

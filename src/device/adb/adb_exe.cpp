@@ -51,7 +51,7 @@ class AdbExe final : public AdbBackend {
     AdbOutput out = run_adb_with_timeout(path_, {"devices", "-l"}, kAdbDeadline, "adb");
     throw_adb_if(adb_server_failure(out.stderr_bytes));
     std::string stdout_text = utf8_lossy(out.stdout_bytes);
-    throw_adb_if(classify_adb_output(stdout_text + utf8_lossy(strip_adb_status_lines(out.stderr_bytes))).error_if());
+    throw_adb_if(classify_adb_output(stdout_text + utf8_lossy(strip_adb_status_lines(out.stderr_bytes))));
     return parse_devices_output(stdout_text);
   }
 
@@ -161,7 +161,7 @@ class AdbExe final : public AdbBackend {
     if (out.exited_zero() && !out.stdout_bytes.empty())
       return Bytes(out.stdout_bytes.begin(), out.stdout_bytes.end());
     throw_adb_if(adb_server_failure(out.stderr_bytes));
-    throw_adb_if(classify_adb_output(utf8_lossy(strip_adb_status_lines(out.stderr_bytes)), serial).error_if());
+    throw_adb_if(classify_adb_output(utf8_lossy(strip_adb_status_lines(out.stderr_bytes)), serial));
     throw_adb(AdbError::io("no output"));
   }
 

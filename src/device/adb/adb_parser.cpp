@@ -28,7 +28,7 @@ std::string_view strip_adb_status_lines(std::string_view s) {
   return s;
 }
 
-std::optional<AdbError> adb_server_failure(std::string_view stderr_text) {
+AdbCheck adb_server_failure(std::string_view stderr_text) {
   // Line by line: adb prints the server's start-up log in between.
   for (std::string_view raw : split_lines(stderr_text)) {
     std::string_view line = utf8_trim(raw);
@@ -36,7 +36,7 @@ std::optional<AdbError> adb_server_failure(std::string_view stderr_text) {
         (line.starts_with("adb: ") && line.ends_with(": cannot connect to daemon")))
       return AdbError::not_available("the adb server did not start (cannot connect to daemon)");
   }
-  return std::nullopt;
+  return {};
 }
 
 Result<std::string, AdbError> classify_adb_output(std::string text, const std::string& serial) {
@@ -47,20 +47,20 @@ Result<std::string, AdbError> classify_adb_output(std::string text, const std::s
   return text;
 }
 
-std::optional<AdbError> connect_reply_failure(std::string_view text) {
+AdbCheck connect_reply_failure(std::string_view text) {
   if (contains(text, "failed to authenticate")) return AdbError::unauthorized();
-  if (connected(text)) return std::nullopt;
+  if (connected(text)) return {};
   return AdbError::connect_failed(utf8_trim_cut(text, 200));
 }
 
-std::optional<AdbError> wireless_connect_reply_failure(std::string_view text) {
-  if (connected(text)) return std::nullopt;
+AdbCheck wireless_connect_reply_failure(std::string_view text) {
+  if (connected(text)) return {};
   return AdbError::wireless_error(contains(text, "refused") ? WirelessErrorKind::connect_refused
                                                             : WirelessErrorKind::network);
 }
 
-std::optional<AdbError> tcpip_reply_failure(std::string_view text) {
-  if (contains(text, "restarting in TCP mode")) return std::nullopt;
+AdbCheck tcpip_reply_failure(std::string_view text) {
+  if (contains(text, "restarting in TCP mode")) return {};
   return AdbError::wireless_error(WirelessErrorKind::tcpip_failed);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/result.h"
+#include "platform/result.h"
 #include "device/adb/adb_error.h"
 
 namespace tarsel {
@@ -21,24 +21,24 @@ std::string_view strip_adb_status_lines(std::string_view stderr_text);
 // its server ("* failed to start daemon", "error: cannot connect to daemon",
 // "adb: failed to check server version: cannot connect to daemon"); such a
 // run printed nothing of the TV, so its output must not count as an answer.
-std::optional<AdbError> adb_server_failure(std::string_view stderr_text);
+AdbCheck adb_server_failure(std::string_view stderr_text);
 
 // Unauthorized / Offline / NotFound(serial) for adb's own error messages,
 // else the text unchanged.
 Result<std::string, AdbError> classify_adb_output(std::string text, const std::string& serial = "");
 
-// `adb connect host:port`: none when it connected ("connected to",
+// `adb connect host:port`: ok when it connected ("connected to",
 // "already connected"); Unauthorized for "failed to authenticate";
 // otherwise ConnectFailed with the answer trimmed and cut to 200 characters.
-std::optional<AdbError> connect_reply_failure(std::string_view text);
+AdbCheck connect_reply_failure(std::string_view text);
 
-// The first `adb connect` of the switch to TCP mode: none when it
+// The first `adb connect` of the switch to TCP mode: ok when it
 // connected, else Wireless connect_refused ("refused") or network.
-std::optional<AdbError> wireless_connect_reply_failure(std::string_view text);
+AdbCheck wireless_connect_reply_failure(std::string_view text);
 
-// `adb -s T tcpip 5555`: none for "restarting in TCP mode", else Wireless
+// `adb -s T tcpip 5555`: ok for "restarting in TCP mode", else Wireless
 // tcpip_failed.
-std::optional<AdbError> tcpip_reply_failure(std::string_view text);
+AdbCheck tcpip_reply_failure(std::string_view text);
 
 // 4-128 bytes, beginning with "adb-", only ASCII letters, digits, "-", "." and "_".
 bool is_valid_pair_guid(std::string_view guid);

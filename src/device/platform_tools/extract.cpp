@@ -36,18 +36,18 @@ std::string zip_code_text(int code) {
 
 // Copies one entry to folder / its last component, through a temporary file
 // of its own that is renamed into place only once the whole entry was read
-// and its CRC-32 matched; empty on success.
-std::optional<std::string> unpack_entry(zip_t* za, const std::string& name, const std::filesystem::path& folder) {
+// and its CRC-32 matched.
+Result<void> unpack_entry(zip_t* za, const std::string& name, const std::filesystem::path& folder) {
   zip_int64_t index = zip_name_locate(za, name.c_str(), 0);
-  if (index < 0) return zip_text(zip_get_error(za));
+  if (index < 0) return failure(zip_text(zip_get_error(za)));
   const std::string too_large = name + " inflates beyond 64 MiB";
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
       st.size > kMaxEntryBytes)
-    return too_large;
+    return failure(too_large);
   zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(index), 0);
-  if (!zf) return zip_text(zip_get_error(za));
+  if (!zf) return failure(zip_text(zip_get_error(za)));
 
   const std::string leaf = name.substr(name.rfind('/') + 1);
   const std::filesystem::path target = folder / leaf;
@@ -56,51 +56,52 @@ std::optional<std::string> unpack_entry(zip_t* za, const std::string& name, cons
     part = create_unique_file(folder, leaf + ".part.");
   } catch (const std::system_error& e) {
     zip_fclose(zf);
-    return e.code().message();
+    return failure(e.code().message());
   }
 
-  std::optional<std::string> failure;
+  std::optional<std::string> problem;
   std::vector<char> buf(64 * 1024);
   std::uint64_t total = 0;
   for (;;) {
     zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
     if (n < 0) {
-      failure = zip_text(zip_file_get_error(zf));
+      problem = zip_text(zip_file_get_error(zf));
       break;
     }
     if (n == 0) break;
     // The recorded size may lie: count what actually comes out.
     total += static_cast<std::uint64_t>(n);
     if (total > kMaxEntryBytes) {
-      failure = too_large;
+      problem = too_large;
       break;
     }
     try {
       write_all(part.fd.get(), std::string_view(buf.data(), static_cast<std::size_t>(n)));
     } catch (const std::system_error& e) {
-      failure = e.code().message();
+      problem = e.code().message();
       break;
     }
   }
   zip_fclose(zf);
-  if (part.fd.reset() != 0 && !failure) failure = os_error_message(errno);
-  if (!failure) {
+  if (part.fd.reset() != 0 && !problem) problem = os_error_message(errno);
+  if (!problem) {
     try {
       set_file_mode(part.path, 0755);
     } catch (const std::system_error& e) {
-      failure = e.code().message();
+      problem = e.code().message();
     }
   }
-  if (!failure) {
+  if (!problem) {
     std::error_code ec;
     std::filesystem::rename(part.path, target, ec);
-    if (ec) failure = ec.message();
+    if (ec) problem = ec.message();
   }
-  if (failure) {
+  if (problem) {
     std::error_code ignored;
     std::filesystem::remove(part.path, ignored);
+    return failure(*problem);
   }
-  return failure;
+  return {};
 }
 
 }  // namespace
@@ -122,8 +123,8 @@ ExtractResult extract_platform_tools_adb(const std::filesystem::path& archive, c
     } else {
       fd.release();
       for (const auto& name : entries) {
-        if (auto failure = unpack_entry(za, name, folder)) {
-          error = *failure;
+        if (auto unpacked = unpack_entry(za, name, folder); !unpacked) {
+          error = unpacked.reason();
           break;
         }
       }

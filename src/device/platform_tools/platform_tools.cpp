@@ -71,7 +71,7 @@ void ensure_platform_tools(AppState& state, const Folders& folders, const std::o
     }
     // Unpacked copies left by a process that died while holding the lock.
     remove_files_starting_with(tools, "adb.part");
-    run_blocking([&] { return extract_platform_tools_adb(archive, tools, source->entries).value_or_throw(); });
+    run_blocking([&] { return value_or_throw(extract_platform_tools_adb(archive, tools, source->entries)); });
   }
   state.store_adb(make_adb_exe(adb));
 }

@@ -14,7 +14,7 @@ Json survey_scan(CommandContext& ctx) {
 
   std::vector<discovery::Ipv4> hosts;
   if (ranges) {
-    hosts = discovery::parse_host_ranges(*ranges).value_or_throw();
+    hosts = value_or_throw(discovery::parse_host_ranges(*ranges));
   }
   if (hosts.empty()) {
     if (auto lan = select_lan_interface()) hosts = discovery::lan_subnet_hosts(lan->ipv4);

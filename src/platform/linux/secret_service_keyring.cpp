@@ -62,26 +62,26 @@ class SecretServiceKeyring final : public Keyring {
   bool can_address(std::string_view) override { return connect(); }
 
   KeyringRead get(std::string_view account) override {
-    if (!connect()) return {std::nullopt, KeyringError::unavailable};
+    if (!connect()) return KeyringError::unavailable;
     ItemList found;
     const auto flags = SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    if (auto e = search(account, flags, found, KeyringError::read_failed)) return {std::nullopt, e};
-    if (!found.items) return {};
+    if (auto r = search(account, flags, found, KeyringError::read_failed); !r) return r.error();
+    if (!found.items) return std::optional<std::string>();
     SecretItem* item = nullptr;
     for (GList* it = found.items; it && !item; it = it->next)
       if (!secret_item_get_locked(static_cast<SecretItem*>(it->data))) item = static_cast<SecretItem*>(it->data);
     // Only locked items: the unlock prompt was dismissed or could not be shown.
-    if (!item) return {std::nullopt, KeyringError::read_failed};
+    if (!item) return KeyringError::read_failed;
     SecretValue* value = secret_item_get_secret(item);
-    if (!value) return {std::nullopt, KeyringError::read_failed};
+    if (!value) return KeyringError::read_failed;
     gsize len = 0;
     const gchar* data = secret_value_get(value, &len);
-    KeyringRead r{std::string(data ? data : "", data ? len : 0), std::nullopt};
+    std::optional<std::string> bytes(std::in_place, data ? data : "", data ? len : 0);
     secret_value_unref(value);
-    return r;
+    return bytes;
   }
 
-  std::optional<KeyringError> set(std::string_view account, std::string_view bytes) override {
+  KeyringDone set(std::string_view account, std::string_view bytes) override {
     if (!connect()) return KeyringError::unavailable;
     std::string acc(account);
     SecretValue* value = secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), "text/plain");
@@ -93,26 +93,26 @@ class SecretServiceKeyring final : public Keyring {
     secret_value_unref(value);
     if (service_missing(e.err)) return KeyringError::unavailable;
     if (!ok || e.err) return KeyringError::write_failed;
-    return std::nullopt;
+    return {};
   }
 
   // Deletes every matching item, unlocking locked ones first; anything that
   // is still there afterwards (a locked collection that stayed locked) is a
   // failure.
-  std::optional<KeyringError> remove(std::string_view account) override {
+  KeyringDone remove(std::string_view account) override {
     if (!connect()) return KeyringError::unavailable;
     {
       ItemList found;
-      if (auto e = search(account, SECRET_SEARCH_UNLOCK, found, KeyringError::delete_failed)) return e;
+      if (auto r = search(account, SECRET_SEARCH_UNLOCK, found, KeyringError::delete_failed); !r) return r;
       for (GList* it = found.items; it; it = it->next) {
         ErrorOwner ignored;  // judged by the search below
         secret_item_delete_sync(static_cast<SecretItem*>(it->data), nullptr, &ignored.err);
       }
     }
     ItemList left;
-    if (auto e = search(account, SECRET_SEARCH_NONE, left, KeyringError::delete_failed)) return e;
+    if (auto r = search(account, SECRET_SEARCH_NONE, left, KeyringError::delete_failed); !r) return r;
     if (left.items) return KeyringError::delete_failed;
-    return std::nullopt;
+    return {};
   }
 
   bool memory_only() override {
@@ -146,8 +146,7 @@ class SecretServiceKeyring final : public Keyring {
 
   // All items of this service and account, locked ones included. A missing
   // service is "unavailable", any other failure `otherwise`.
-  std::optional<KeyringError> search(std::string_view account, SecretSearchFlags flags, ItemList& out,
-                                     KeyringError otherwise) {
+  KeyringDone search(std::string_view account, SecretSearchFlags flags, ItemList& out, KeyringError otherwise) {
     std::string acc(account);
     AttributesOwner attrs{
         secret_attributes_build(&schema_, "service", service_.c_str(), "account", acc.c_str(), nullptr)};
@@ -156,7 +155,7 @@ class SecretServiceKeyring final : public Keyring {
                                            nullptr, &e.err);
     if (service_missing(e.err)) return KeyringError::unavailable;
     if (e.err) return otherwise;
-    return std::nullopt;
+    return {};
   }
 
   std::string service_;

@@ -15,7 +15,7 @@ Json app_install(CommandContext& ctx) {
   auto adb = app_state_adb(ctx.state());
   std::filesystem::path cache = apk_cache_dir(ctx.folders());
   return run_tv_job([=] {
-    std::filesystem::path checked = verify_cached_apk(apk, cache, sha256).value_or_throw();
+    std::filesystem::path checked = value_or_throw(verify_cached_apk(apk, cache, sha256));
     return serialize_action_outcome(install_action(*adb, serial, checked, version_code));
   });
 }

@@ -142,7 +142,7 @@ Json workspace_batch(CommandContext& ctx) {
     std::filesystem::path cache = apk_cache_dir(ctx.folders());
     // One digest check for the whole batch; every TV installs the canonical file.
     action.apk = run_blocking([apk = action.apk, cache, sha = action.sha256] {
-      return verify_cached_apk(apk, cache, sha).value_or_throw();
+      return value_or_throw(verify_cached_apk(apk, cache, sha));
     });
   }
   AppHandle app = ctx.app();

@@ -60,10 +60,10 @@ class CountingKeyring final : public Keyring {
   explicit CountingKeyring(std::unique_ptr<Keyring> real, int& calls) : real_(std::move(real)), calls_(calls) {}
   bool can_address(std::string_view a) override { return ++calls_, real_->can_address(a); }
   KeyringRead get(std::string_view a) override { return ++calls_, real_->get(a); }
-  std::optional<KeyringError> set(std::string_view a, std::string_view b) override {
+  KeyringDone set(std::string_view a, std::string_view b) override {
     return ++calls_, real_->set(a, b);
   }
-  std::optional<KeyringError> remove(std::string_view a) override { return ++calls_, real_->remove(a); }
+  KeyringDone remove(std::string_view a) override { return ++calls_, real_->remove(a); }
   bool memory_only() override { return ++calls_, real_->memory_only(); }
   std::string backend_name() const override { return real_->backend_name(); }
 
