@@ -3,7 +3,12 @@ a private desktop session (home and XDG folders, session bus, unlocked
 gnome-keyring), a private adb server with Debian's adb in the platform-tools
 folder, eight simulated TVs on loopback in the states a hotel has, and the
 mock provisioning server over HTTPS with the demo account, two properties
-and a release. Everything started here is stopped by `stop()`, by pid."""
+and a release. Everything started here is stopped by `stop()`, by pid, and
+by a watchdog when the process that started it ends any other way (SIGKILL
+included): each process of the demo carries TARSEL_DEMO_ROOT in its
+environment, daemons that left their parent (the keyring, adb's server)
+too, and the watchdog ends every such process once its pipe from the
+starting process closes."""
 import json
 import os
 import random
@@ -11,6 +16,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -88,6 +94,53 @@ def _wait_file(path, proc, what, timeout=30):
     raise RuntimeError(f"{what} not ready after {timeout} s")
 
 
+MARK = "TARSEL_DEMO_ROOT"
+
+
+def marked_processes(root):
+    """The pids whose environment holds the demo's mark for root."""
+    mark = f"{MARK}={root}".encode()
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        if int(pid) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if mark in f.read().split(b"\0"):
+                    found.append(int(pid))
+        except OSError:
+            pass
+    return found
+
+
+def end_marked(root, grace=5.0):
+    """SIGTERM to every process of the demo at root, SIGKILL to what is left
+    after the grace time."""
+    for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 5.0)):
+        pids = marked_processes(root)
+        for pid in pids:
+            try:
+                os.kill(pid, sig)
+            except OSError:
+                pass
+        end = time.time() + wait
+        while pids and time.time() < end:
+            time.sleep(0.05)
+            pids = marked_processes(root)
+        if not pids:
+            return
+
+
+def watchdog(root):
+    """Waits for the end of the pipe on standard input (the starting process
+    holds its only write end), then ends the demo's processes."""
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    signal.signal(signal.SIGHUP, signal.SIG_IGN)
+    while sys.stdin.buffer.read(4096):
+        pass
+    end_marked(root)
+
+
 class Fleet:
     """The simulated TVs' control channel."""
 
@@ -119,10 +172,12 @@ class Demo:
         self.env = {}
         self.server = None  # the mock's ready record: url, control, account, tlsDir
         self.fleet = None
+        self.watchdog = None
 
     # --- start ---
     def start(self):
         try:
+            self._watch()
             self._session()
             self._adb()
             self._fleet()
@@ -137,6 +192,13 @@ class Demo:
         self.procs.append(p)
         return p
 
+    def _watch(self):
+        # Its own session: a signal to the starter's group or terminal leaves
+        # it running; the pipe is never inherited by anything else.
+        self.watchdog = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--watchdog", self.root],
+                                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL, start_new_session=True)
+
     def _session(self):
         run = os.path.join(self.root, "run")
         for d in (self.home, run):
@@ -146,7 +208,8 @@ class Demo:
         for key in ("DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK", "TARSEL_DEMO_TLS"):
             env.pop(key, None)
         env.update(HOME=self.home, XDG_DATA_HOME=self.home + "/.local/share", XDG_CACHE_HOME=self.home + "/.cache",
-                   XDG_CONFIG_HOME=self.home + "/.config", XDG_RUNTIME_DIR=run, NO_AT_BRIDGE="1")
+                   XDG_CONFIG_HOME=self.home + "/.config", XDG_RUNTIME_DIR=run, NO_AT_BRIDGE="1",
+                   **{MARK: self.root})
         for key in ("XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
             os.makedirs(env[key], exist_ok=True)
         os.makedirs(self.downloads(), exist_ok=True)
@@ -248,17 +311,15 @@ class Demo:
                     os.killpg(p.pid, signal.SIGKILL)
                     p.wait()
         self.procs = []
-        self._stop_keyring()
-
-    def _stop_keyring(self):
-        out = subprocess.run(["pgrep", "-x", "gnome-keyring-d"], capture_output=True, text=True).stdout
-        for pid in out.split():
-            try:
-                with open(f"/proc/{pid}/environ", "rb") as f:
-                    if f"HOME={self.home}".encode() in f.read().split(b"\0"):
-                        os.kill(int(pid), signal.SIGTERM)
-            except OSError:
-                pass
+        end_marked(self.root)  # the keyring and whatever else left its parent
+        if self.watchdog:
+            self.watchdog.stdin.close()
+            self.watchdog.wait()
+            self.watchdog = None
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+if __name__ == "__main__" and sys.argv[1:2] == ["--watchdog"]:
+    watchdog(sys.argv[2])
