@@ -10,6 +10,9 @@ PACKAGES=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev libzip-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
+  # the Debian package: CPack's DEB generator reads the binaries with file
+  # and works out their dependencies with dpkg-shlibdeps
+  dpkg-dev file
   # tests: simulated TVs, display, keyring, browser, network namespaces
   python3 python3-zeroconf adb iproute2
   xvfb xauth x11-utils dbus-daemon dbus-x11 gnome-keyring libsecret-tools
