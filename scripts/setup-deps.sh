@@ -17,6 +17,8 @@ PACKAGES=(
   python3 python3-zeroconf adb iproute2
   xvfb xauth x11-utils dbus-daemon dbus-x11 gnome-keyring libsecret-tools
   webkit2gtk-driver chromium imagemagick curl
+  # the installed program's window read through the accessibility bus
+  at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 
 missing=()
