@@ -163,8 +163,9 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
 
   const onLoggedIn = async (me: MeAnswer, email: string) => {
     setNotice(null);
-    const account = await accountFingerprint(email);
-    rememberAccount(server, account);
+    // Without a digest (no secure context) the account stays unknown.
+    const account = await accountFingerprint(email).catch(() => null);
+    if (account) rememberAccount(server, account);
     signedInAs(me, server, account);
   };
 
