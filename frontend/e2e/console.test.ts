@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { type Bed } from "./harness";
 import { callsOf, confirm, deliverAtOnce, gate, listTvs, openTab, storedHistory, tv } from "./console-bed";
+import { expectAboveFooter } from "./layout";
 import { button, heading, id, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
@@ -132,6 +133,26 @@ describe("the active TV's overview", () => {
 });
 
 describe("install tab, one TV", () => {
+  it("brings each new result into view above the footer on a small window", async () => {
+    const s = await wb.open({ width: 360, height: 600 });
+    listTvs(s, [tv(7, "Lobby TV")]);
+    await s.page.goto(bed.pageUrl);
+    await openTab(s.page, "install");
+    await s.page.getByRole("combobox", { name: id.ws.apk.property }).selectOption({ label: "Hotel Melati" });
+    await button(s.page, id.ws.apk.download).click();
+    await s.page.getByText(id.ws.apk.verified).waitFor();
+    const footer = s.page.getByRole("navigation", { name: id.ws.back }).locator("..");
+    await button(s.page, id.ws.install).click();
+    await expectAboveFooter(s.page, s.page.getByRole("status").filter({ hasText: id.ws.done.install }), footer);
+    await s.page.evaluate(() => window.scrollTo(0, 0));
+    await s.page.getByRole("switch", { name: id.ws.launcherTitle }).click();
+    await expectAboveFooter(s.page, s.page.getByRole("status").filter({ hasText: id.ws.done.launcher_on }), footer);
+    await s.page.evaluate(() => window.scrollTo(0, 0));
+    await button(s.page, id.ws.uninstall).click();
+    await confirm(s.page, id.ws.uninstallTitle.replace("{name}", "Lobby TV"), id.ws.uninstallConfirm);
+    await expectAboveFooter(s.page, s.page.getByRole("status").filter({ hasText: id.ws.done.uninstall }), footer);
+  });
+
   it("downloads the release, installs, switches the launcher and removes, each recorded", async () => {
     const s = await wb.open();
     listTvs(s, [tv(7, "Lobby TV")]);

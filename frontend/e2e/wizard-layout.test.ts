@@ -4,6 +4,7 @@ import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { SurveyRow } from "../src/bridge/types";
 import { ARTIFACTS, type Bed, type Session } from "./harness";
+import { expectAboveFooter, expectTablesFit } from "./layout";
 import { button, chooseProperty, connectByAddress, en, heading, id, next, startWizard, TV1, TV2, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
@@ -28,6 +29,7 @@ async function both(s: Session, step: keyof typeof id.steps, size: string) {
     await s.page.evaluate(() => document.fonts.ready);
     const overflow = await s.page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     expect(overflow, `${step} ${lang} ${size}`).toBeLessThanOrEqual(0);
+    await expectTablesFit(s.page, `${step} ${lang} ${size}`);
     await s.page.screenshot({ path: join(ARTIFACTS, `wizard-${step}-${lang}-${size}.png`), fullPage: true });
   }
   await button(s.page, en.common.language).click();
@@ -73,6 +75,7 @@ describe("layout and language", () => {
     await s.page.getByText("Example TV").waitFor();
     await button(s.page, id.apps.queue.replace("{n}", "1")).click();
     await s.page.getByText(id.apps.queued.replace("{n}", "1")).waitFor();
+    await expectAboveFooter(s.page, s.page.getByText(id.apps.queued.replace("{n}", "1")), s.page.getByRole("navigation", { name: id.steps.apps }));
     await both(s, "apps", size);
     await next(s.page, "report");
     await both(s, "report", size);

@@ -186,7 +186,7 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
   return (
     <div className="flex min-h-screen flex-col">
       <header className="navbar sticky top-0 z-10 gap-1 border-b border-line bg-paper px-2">
-        <span className="flex-1 truncate font-bold">{t.app}</span>
+        <span className="flex-1 whitespace-nowrap font-bold max-sm:text-sm">{t.app}</span>
         <button
           type="button"
           className="btn btn-ghost btn-sm"

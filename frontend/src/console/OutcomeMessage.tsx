@@ -1,4 +1,5 @@
 import { useLanguage } from "../i18n/language";
+import { useReveal } from "../shared/reveal";
 import { codeMessage, type TextDictionary } from "../i18n/texts";
 
 /**
@@ -9,21 +10,23 @@ import { codeMessage, type TextDictionary } from "../i18n/texts";
 export type OutcomeValue = { kind: "error" | "ok"; code?: string; done?: keyof TextDictionary["ws"]["done"]; detail?: string } | null;
 
 /** An action's result: an alert for an error, a status line for success. */
-export function OutcomeMessage({ value }: { value: OutcomeValue }) {
+export function OutcomeMessage({ value, follow }: { value: OutcomeValue; follow?: unknown }) {
   const { t } = useLanguage();
+  const revealError = useReveal<HTMLDivElement>(value?.kind === "error" ? value : null, follow);
+  const revealOk = useReveal<HTMLParagraphElement>(value?.kind === "ok" ? value : null, follow);
   if (!value) return null;
   const text = value.done ? t.ws.done[value.done] : codeMessage(t.ws, value.code);
   const detail = value.detail && <span className="mt-1 block break-all font-mono text-xs">{value.detail}</span>;
   if (value.kind === "error") {
     return (
-      <div role="alert" className="alert alert-error block break-words">
+      <div ref={revealError} role="alert" className="alert alert-error block break-words">
         {text}
         {detail}
       </div>
     );
   }
   return (
-    <p role="status" className="break-words text-success">
+    <p ref={revealOk} role="status" className="break-words text-success">
       {text}
       {detail}
     </p>

@@ -105,15 +105,17 @@ export function RemoteTab(ctx: TabContext) {
             {key("home")}
             {key("mute")}
           </div>
+          {/* Volume and channel keys look alike; each column says which it is. */}
           <div className="grid grid-cols-2 gap-2">
-            <div className="flex flex-col gap-2">
-              {key("volume_up")}
-              {key("volume_down")}
-            </div>
-            <div className="flex flex-col gap-2">
-              {key("channel_up")}
-              {key("channel_down")}
-            </div>
+            {(["volume", "channel"] as const).map((column) => (
+              <div key={column} role="group" aria-labelledby={`remote-${column}`} className="flex flex-col gap-2">
+                <span id={`remote-${column}`} className="nav-label text-center font-semibold text-ink-muted">
+                  {t.ws.remote[column]}
+                </span>
+                {key(column === "volume" ? "volume_up" : "channel_up")}
+                {key(column === "volume" ? "volume_down" : "channel_down")}
+              </div>
+            ))}
           </div>
         </div>
       </section>

@@ -141,7 +141,7 @@ export function SinglePanel(ctx: TabContext & { overview: DeviceOverview }) {
         </div>
       </section>
 
-      <OutcomeMessage value={message} />
+      <OutcomeMessage value={message} follow={overview} />
 
       {confirmRemove && (
         <ConfirmDialog

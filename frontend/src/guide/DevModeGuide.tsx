@@ -47,7 +47,7 @@ export function DevModeGuide({ target, onClose }: { target?: GuideTarget; onClos
       className="fixed inset-0 z-50 overflow-y-auto overscroll-contain bg-paper"
     >
       <div className="sticky top-0 z-10 flex items-center gap-2 bg-black px-2 py-2 text-paper">
-        <button ref={back} type="button" className="btn btn-ghost btn-sm text-paper" onClick={onClose}>
+        <button ref={back} type="button" className="btn btn-ghost btn-sm text-paper hover:border-paper hover:bg-graphite hover:text-paper" onClick={onClose}>
           <ArrowLeft size={16} aria-hidden="true" />
           {g.back}
         </button>

@@ -209,6 +209,7 @@ export const en: TextDictionary = {
     "saved": "Survey saved to the CMS.",
     "saveFailed": "Could not save the survey. Check the internet, then retry.",
     "scanFailed": "Survey failed. Check the IP ranges, then retry.",
+    "refreshing": "Surveying again: the list below is from the last survey until the new one is done.",
     "open": "TV survey",
     "intro": "Scan the hotel network to see which TVs are ready to install and what needs fixing.",
     "ranges": "IP ranges (optional)",
@@ -309,6 +310,8 @@ export const en: TextDictionary = {
         "channel_up": "Channel up",
         "channel_down": "Channel down"
       },
+      "volume": "Volume",
+      "channel": "Channel",
       "text": "Type text on the TV",
       "textHelp": "Letters, digits and plain punctuation (no quotes).",
       "send": "Send"

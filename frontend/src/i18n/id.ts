@@ -207,6 +207,7 @@ export const id = {
     "saved": "Survey tersimpan di CMS.",
     "saveFailed": "Gagal menyimpan survey. Periksa internet, lalu coba lagi.",
     "scanFailed": "Survey gagal. Periksa rentang IP, lalu coba lagi.",
+    "refreshing": "Survey ulang: daftar di bawah masih dari survey terakhir sampai yang baru selesai.",
     "open": "Survey TV",
     "intro": "Pindai jaringan hotel untuk melihat TV mana yang siap dipasang dan apa yang perlu diperbaiki.",
     "ranges": "Rentang IP (opsional)",
@@ -307,6 +308,8 @@ export const id = {
         "channel_up": "Channel naik",
         "channel_down": "Channel turun"
       },
+      "volume": "Volume",
+      "channel": "Channel",
       "text": "Ketik teks di TV",
       "textHelp": "Huruf, angka dan tanda baca biasa (tanpa tanda kutip).",
       "send": "Kirim"

@@ -4,6 +4,7 @@ import { ApiError } from "../api/request";
 import { recordError } from "../diag/errors";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
+import { useReveal } from "../shared/reveal";
 import { successfulDeviceIds } from "./state";
 import { Spinner } from "./Spinner";
 import type { StepProps } from "./StepProps";
@@ -24,6 +25,8 @@ export function AppsStep({ wizard, dispatch, client }: StepProps) {
   const deviceIds = successfulDeviceIds(wizard);
   const queue = wizard.appsQueue;
   const frozen = queue.status === "sending" || queue.status === "done";
+  const revealQueued = useReveal<HTMLParagraphElement>(queue.status === "done" ? queue : null);
+  const revealFailed = useReveal<HTMLDivElement>(queue.status === "failed" ? queue : null);
 
   useEffect(() => {
     if (propertyId === null || loaded) return;
@@ -137,12 +140,12 @@ export function AppsStep({ wizard, dispatch, client }: StepProps) {
         </>
       )}
       {queue.status === "done" && (
-        <p role="status" className="text-success">
+        <p ref={revealQueued} role="status" className="text-success">
           {fillPlaceholders(t.apps.queued, { n: Object.keys(queue.byDevice).length })}
         </p>
       )}
       {queue.status === "failed" && (
-        <div role="alert" className="flex flex-col gap-1">
+        <div ref={revealFailed} role="alert" className="flex flex-col gap-1">
           <p className="text-danger">{t.apps[queue.error ?? "queueFailed"]}</p>
           <p className="text-sm">{t.apps.failedHelp}</p>
         </div>

@@ -37,7 +37,7 @@ export function ReportStep({ wizard, dispatch, bridge }: StepProps) {
         </div>
       </dl>
       <div className="overflow-x-auto">
-        <table className="table table-sm">
+        <table className="table-cards table table-sm">
           <thead>
             <tr>
               <th>{t.report.room}</th>
@@ -50,20 +50,26 @@ export function ReportStep({ wizard, dispatch, bridge }: StepProps) {
           <tbody>
             {rows.map((row) => (
               <tr key={row.serial}>
-                <td className="font-bold">{row.room}</td>
-                <td className="min-w-36 break-words">
-                  {row.model}
-                  <span className="block whitespace-nowrap text-xs text-ink-muted">{row.serial}</span>
+                <td data-label={t.report.room} className="font-bold">
+                  {row.room}
                 </td>
-                <td>
+                <td data-label={t.rooms.tv}>
+                  {row.model}
+                  <span className="block text-xs text-ink-muted">{row.serial}</span>
+                </td>
+                <td data-label={t.report.status}>
                   {row.result === "ok" ? (
                     <CheckCircle2 size={18} className="text-success" aria-label={t.report.ok} />
                   ) : (
                     <XCircle size={18} className="text-danger" aria-label={t.report.failed} />
                   )}
                 </td>
-                <td className={`min-w-28 ${row.appsQueued === t.report.appsFailed ? "text-danger" : ""}`}>{row.appsQueued || t.report.appsNone}</td>
-                <td className="min-w-48 text-sm">{row.hint}</td>
+                <td data-label={t.report.apps} className={row.appsQueued === t.report.appsFailed ? "text-danger" : ""}>
+                  {row.appsQueued || t.report.appsNone}
+                </td>
+                <td data-label={t.report.hint} className="text-sm">
+                  {row.hint}
+                </td>
               </tr>
             ))}
           </tbody>

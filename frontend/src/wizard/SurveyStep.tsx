@@ -111,6 +111,11 @@ export function SurveyStep({ wizard, dispatch, bridge, client }: StepProps) {
           {t.survey.scanFailed}
         </p>
       )}
+      {scanning && rows !== null && (
+        <p role="status" className="alert alert-info">
+          {t.survey.refreshing}
+        </p>
+      )}
       {rows && rows.length === 0 && (
         <ScanHelpPanel bridge={bridge} title={t.survey.emptyTitle} note={t.survey.emptyBody} ranges={scannedRanges} />
       )}
@@ -128,8 +133,8 @@ export function SurveyStep({ wizard, dispatch, bridge, client }: StepProps) {
               </div>
             ))}
           </dl>
-          <div className="overflow-x-auto">
-            <table className="table table-sm">
+          <div className={`overflow-x-auto ${scanning ? "opacity-60" : ""}`} aria-busy={scanning}>
+            <table className="table-cards table table-sm">
               <thead>
                 <tr>
                   <th>
@@ -149,7 +154,7 @@ export function SurveyStep({ wizard, dispatch, bridge, client }: StepProps) {
                   const device = [row.brand, row.model].filter(Boolean).join(" ") || row.name || "—";
                   return (
                     <tr key={row.ip}>
-                      <td>
+                      <td data-label={t.survey.pick}>
                         {isPickable(row) && (
                           <input
                             type="checkbox"
@@ -160,23 +165,25 @@ export function SurveyStep({ wizard, dispatch, bridge, client }: StepProps) {
                           />
                         )}
                       </td>
-                      <td className="whitespace-nowrap">
+                      <td data-label={t.survey.ip}>
                         {row.ip}
                         {row.mac && <span className="block text-xs text-ink-muted">{row.mac}</span>}
                       </td>
-                      <td className="min-w-36 break-words">
+                      <td data-label={t.survey.device}>
                         {device}
                         {row.android_version && <span className="block text-xs text-ink-muted">Android {row.android_version}</span>}
                       </td>
-                      <td>{row.os}</td>
-                      <td>
+                      <td data-label={t.survey.os}>{row.os}</td>
+                      <td data-label={t.report.status}>
                         <span className={`badge h-auto ${BADGE[statusTone(row)]}`}>{texts.label}</span>
                       </td>
-                      <td>
+                      <td data-label={t.survey.app}>
                         {row.our_app_version ?? "—"}
                         {row.device_owner && <span className="block text-xs">{t.survey.deviceOwner}</span>}
                       </td>
-                      <td className="min-w-48 text-sm">{texts.fix}</td>
+                      <td data-label={t.survey.fixCol} className="text-sm">
+                        {texts.fix}
+                      </td>
                     </tr>
                   );
                 })}
