@@ -5,7 +5,7 @@
 // command are thrown as CommandError instead (value_or_throw,
 // core/command_error.h); a Result is for the caller that decides.
 //
-//   Result<Path> r = cached_apk_path(apk, cache);
+//   Result<Path> r = verify_cached_apk(apk, cache, sha256);
 //   if (!r) return r.reason();
 //   install(r.value());
 //

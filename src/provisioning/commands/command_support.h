@@ -26,13 +26,4 @@ Json run_tv_job(F fn) {
   });
 }
 
-// The checks of a provisioning job's APK before any TV is touched: the
-// canonical path must be a final cache entry ("<64 hex>.apk") inside the
-// canonical cache folder. Returns the canonical path; throws CommandError
-// ("apk missing", the cache folder's I/O text, "apk outside the verified cache").
-std::filesystem::path check_cached_apk_path(const std::filesystem::path& apk, const std::filesystem::path& cache_dir);
-
-// "<64 lower-case hex digits>.apk"
-bool is_final_cache_name(const std::string& file_name);
-
 }  // namespace tarsel

@@ -1,7 +1,8 @@
 #include <limits>
 
-#include "core/app_folders.h"
 #include "core/args.h"
+#include "core/os_error.h"
+#include "device/downloads/apk_cache.h"
 #include "provisioning/commands/command_support.h"
 #include "provisioning/commands/handlers.h"
 #include "provisioning/pipeline/batch_runner.h"
@@ -86,10 +87,19 @@ Json provision_batch(CommandContext& ctx) {
   std::vector<ProvisionJob> jobs = read_jobs(ctx);
   std::uint64_t concurrency = command_arg_usize(ctx, "concurrency");
   auto adb = app_state_adb(ctx.state());
-  std::filesystem::path cache = require_folder(ctx.folders().cache_dir()) / "apk";
+  const std::filesystem::path cache = apk_cache_dir(ctx.folders());
   // Every job is examined before any TV is touched; the pipeline installs
-  // the canonical file that passed the check.
-  for (auto& job : jobs) job.apk_path = check_cached_apk_path(job.apk_path, cache).string();
+  // the canonical file that passed the check. No digest is known here, so
+  // only a finished download counts; a cache folder that cannot be made
+  // canonical is answered in the system's words.
+  for (auto& job : jobs) {
+    auto checked = cached_apk_path(job.apk_path, cache, CacheEntry::final_download);
+    if (!checked) {
+      const std::error_code& ec = checked.error().cache_error;
+      throw CommandError(ec ? os_error_text(ec.value()) : checked.reason());
+    }
+    job.apk_path = checked.value().string();
+  }
 
   AppHandle app = ctx.app();
   static const std::vector<StepId> kAllSteps = {StepId::props,  StepId::precheck, StepId::install, StepId::device_owner,

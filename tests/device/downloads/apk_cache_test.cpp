@@ -60,6 +60,26 @@ TEST(VerifiedApkCache, PathRuleAndDigest) {
   // The path rule alone does not read the file.
   EXPECT_TRUE(cached_apk_path(cache / "altered.apk", cache).ok());
   EXPECT_EQ(cached_apk_path(cache / "link.apk", cache).reason(), "apk outside the verified cache");
+
+  // Asking for a finished download: only "<digest>.apk" inside the folder.
+  const std::pair<fs::path, std::string> finished[] = {
+      {cache / (d + ".apk"), "ok"},
+      {root.path() / "link-in.apk", "ok"},
+      {cache / (d + ".apk.part"), "apk outside the verified cache"},
+      {cache / "altered.apk", "apk outside the verified cache"},
+      {cache / "sub", "apk outside the verified cache"},
+      {cache, "apk outside the verified cache"},
+      {root.path() / "outside.apk", "apk outside the verified cache"},
+  };
+  for (const auto& [apk, want] : finished) {
+    auto r = cached_apk_path(apk, cache, CacheEntry::final_download);
+    EXPECT_EQ(r.ok() ? "ok" : r.reason(), want) << apk;
+  }
+  // The cache folder's own failure keeps the system's error for the batch's words.
+  auto missing = cached_apk_path(root.path() / "outside.apk", root.path() / "nocache");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.reason(), "apk cache missing");
+  EXPECT_EQ(missing.error().cache_error, std::errc::no_such_file_or_directory);
 }
 
 // apk_fetch as the command runs it, with the test server's CA as trust root.
