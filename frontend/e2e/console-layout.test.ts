@@ -3,7 +3,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { dictionaries, type Lang } from "../src/i18n/texts";
 import { ARTIFACTS, type Bed } from "./harness";
-import { listTvs, openTab, tv } from "./console-bed";
+import { gate, listTvs, openTab, tv } from "./console-bed";
 import { button, id, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
@@ -109,5 +109,49 @@ describe("console layout", () => {
       await s.page.keyboard.press("Escape");
       await guide.waitFor({ state: "hidden" });
     }
+  });
+
+  it.each([
+    { width: 360, height: 600 },
+    { width: 1100, height: 760 },
+  ])("renders the card of a TV being read and a running batch with an offline TV at $width×$height", async (size) => {
+    const s = await wb.open(size);
+    const [a, b, c] = [tv(7, "Sony BRAVIA 4K UltraHD Google TV"), tv(8, "Philips 55PUS8007 Ambilight"), tv(9, "TCL 50P635")];
+    listTvs(s, [a, b, c]);
+    const slow = gate();
+    const batch = gate();
+    s.backend.script("device_overview", async (args, ctx) => {
+      if (args.serial === b.serial) await slow.opened;
+      return { serial: args.serial, name: args.serial, model: "TV", androidVersion: "11", sdk: 30, ip: null, installed: ctx.state.apps[args.serial]?.installed ?? null, launcher: { current: null, isOurs: false, recorded: null, deviceOwner: false } };
+    });
+    s.backend.script("workspace_batch", async (args) => {
+      await batch.opened;
+      return (args.serials as string[]).map((serial) => ({ serial, status: "ok" as const }));
+    });
+    await s.page.goto(bed.pageUrl);
+    await openTab(s.page, "install");
+    await button(s.page, id.ws.multi).click();
+    await s.page.getByRole("checkbox", { name: id.ws.batch.selectAll }).check();
+    await button(s.page, id.ws.single).click();
+    await openTab(s.page, "tv");
+    s.backend.addTv({ ...c, state: "offline" });
+    await button(s.page, id.connect.refresh).click();
+    await s.page.getByText(`${c.serial} · ${id.connect.offline}`).waitFor();
+    await s.page.getByRole("listitem").filter({ hasText: b.serial }).getByRole("button", { name: id.ws.tv.use }).click();
+    await openTab(s.page, "install");
+    await button(s.page, id.ws.multi).click();
+    await button(s.page, id.ws.batch.launcherOn).click();
+    for (const lang of ["id", "en"] as const) {
+      const t = dictionaries[lang];
+      if (lang === "en") await s.page.getByRole("button", { name: id.common.language }).click();
+      await button(s.page, t.ws.single).click();
+      await s.page.getByText(t.ws.reading.replace("{name}", b.model!)).waitFor();
+      await shoot(s.page, "install-reading", lang, size);
+      await button(s.page, t.ws.multi).click();
+      await s.page.getByRole("list", { name: t.ws.multi }).getByText(t.connect.offline).waitFor();
+      await shoot(s.page, "install-multi-running", lang, size);
+    }
+    slow.open();
+    batch.open();
   });
 });

@@ -5,6 +5,7 @@ import { describe, expect, it } from "vitest";
 import type { SurveyRow } from "../src/bridge/types";
 import { ARTIFACTS, type Bed, type Session } from "./harness";
 import { expectAboveFooter, expectTablesFit } from "./layout";
+import { gate } from "./console-bed";
 import { button, chooseProperty, connectByAddress, en, heading, id, next, startWizard, TV1, TV2, useWizardBed, WizardBed } from "./wizard-bed";
 
 let bed: Bed;
@@ -22,15 +23,15 @@ const SURVEY: SurveyRow[] = [
 ];
 
 /** Checks the step in Indonesian, switches to English and back, and keeps both screenshots. */
-async function both(s: Session, step: keyof typeof id.steps, size: string) {
+async function both(s: Session, step: keyof typeof id.steps, size: string, view: string = step) {
   for (const [lang, t] of [["id", id], ["en", en]] as const) {
     if (lang === "en") await button(s.page, id.common.language).click();
     await heading(s.page, t.steps[step]).waitFor();
     await s.page.evaluate(() => document.fonts.ready);
     const overflow = await s.page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-    expect(overflow, `${step} ${lang} ${size}`).toBeLessThanOrEqual(0);
-    await expectTablesFit(s.page, `${step} ${lang} ${size}`);
-    await s.page.screenshot({ path: join(ARTIFACTS, `wizard-${step}-${lang}-${size}.png`), fullPage: true });
+    expect(overflow, `${view} ${lang} ${size}`).toBeLessThanOrEqual(0);
+    await expectTablesFit(s.page, `${view} ${lang} ${size}`);
+    await s.page.screenshot({ path: join(ARTIFACTS, `wizard-${view}-${lang}-${size}.png`), fullPage: true });
   }
   await button(s.page, en.common.language).click();
   await heading(s.page, id.steps[step]).waitFor();
@@ -56,6 +57,17 @@ describe("layout and language", () => {
     await button(s.page, id.survey.scan).click();
     await s.page.getByText("BRAVIA 4K", { exact: false }).first().waitFor();
     await both(s, "survey", size);
+    // A second survey: the old list stays, marked as being refreshed.
+    const again = gate();
+    s.backend.script("survey_scan", async () => {
+      await again.opened;
+      return SURVEY;
+    });
+    await button(s.page, id.survey.scan).click();
+    await s.page.getByText(id.survey.refreshing).waitFor();
+    await both(s, "survey", size, "survey-refreshing");
+    again.open();
+    await s.page.getByText(id.survey.refreshing).waitFor({ state: "detached" });
     await next(s.page, "connect");
     await connectByAddress(s, [TV1, TV2]);
     await both(s, "connect", size);
@@ -71,6 +83,14 @@ describe("layout and language", () => {
     await button(s.page, id.install.start).click();
     await s.page.getByRole("region", { name: id.accounts.fallback.title }).waitFor();
     await both(s, "install", size);
+    // Back at the connect step, the finished run takes no TV and says why.
+    for (const step of ["rooms", "release", "connect"] as const) {
+      await button(s.page, id.common.back).click();
+      await heading(s.page, id.steps[step]).waitFor();
+    }
+    await s.page.getByText(id.connect.runExists).waitFor();
+    await both(s, "connect", size, "connect-closed");
+    for (const step of ["release", "rooms", "install"] as const) await next(s.page, step);
     await next(s.page, "apps");
     await s.page.getByText("Example TV").waitFor();
     await button(s.page, id.apps.queue.replace("{n}", "1")).click();
