@@ -1,6 +1,7 @@
 #include <array>
 
 #include "app/commands/handlers.h"
+#include "core/command_names.h"
 #include "core/command_table.h"
 #include "device/commands/handlers.h"
 #include "discovery/commands/handlers.h"
@@ -13,7 +14,7 @@ namespace {
 using enum CommandMode;
 
 // Every command the front end can reach: name, mode, handler.
-constexpr std::array<CommandEntry, 36> kTable = {{
+constexpr auto kTable = std::to_array<CommandEntry>({
     {"platform_info", Sync, &commands::platform_info},
     {"app_version", Sync, &commands::app_version},
     {"network_info", Sync, &commands::network_info},
@@ -50,7 +51,9 @@ constexpr std::array<CommandEntry, 36> kTable = {{
     {"self_update_download", Async, &commands::self_update_download},
     {"self_update_install", Async, &commands::self_update_install},
     {"self_update_cleanup", Async, &commands::self_update_cleanup},
-}};
+});
+// A name added to one list and not the other does not compile.
+static_assert(kTable.size() == kCommandNames.size());
 }  // namespace
 
 std::span<const CommandEntry> command_table() { return kTable; }

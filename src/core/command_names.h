@@ -5,7 +5,7 @@
 namespace tarsel {
 
 // The program's 36 commands, in alphabetical order.
-inline constexpr std::array<std::string_view, 36> kCommandNames = {
+inline constexpr auto kCommandNames = std::to_array<std::string_view>({
     "apk_fetch",           "app_install",          "app_uninstall",       "app_version",
     "device_connect",      "device_control",       "device_details",      "device_find_connect_port",
     "device_list",         "device_open_settings", "device_overview",     "device_owner_retry",
@@ -15,7 +15,7 @@ inline constexpr std::array<std::string_view, 36> kCommandNames = {
     "remote_key",          "remote_text",          "report_save",         "secure_clear",
     "secure_get",          "secure_set",           "secure_status",       "self_update_cleanup",
     "self_update_download", "self_update_install", "survey_scan",         "workspace_batch",
-};
+});
 
 // The bridge's own two commands for event subscriptions.
 inline constexpr std::string_view kEventListenCommand = "event_listen";

@@ -13,7 +13,7 @@ struct BrandRow {
   std::string_view display;
 };
 
-constexpr std::array<BrandRow, 11> kBrands{{
+constexpr auto kBrands = std::to_array<BrandRow>({
     {"samsung", "Samsung"},
     {"lg", "LG"},
     {"sony", "Sony"},
@@ -25,7 +25,7 @@ constexpr std::array<BrandRow, 11> kBrands{{
     {"hisense", "Hisense"},
     {"polytron", "Polytron"},
     {"coocaa", "Coocaa"},
-}};
+});
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);

@@ -32,12 +32,12 @@ void prepare_process();
 // WebKit's environment variables that open the page to other local
 // processes (the remote inspector's servers, which need no password) or
 // weaken the web process sandbox.
-inline constexpr std::array<const char*, 4> kWebKitDebuggingVariables = {
+inline constexpr auto kWebKitDebuggingVariables = std::to_array<const char*>({
     "WEBKIT_INSPECTOR_SERVER",
     "WEBKIT_INSPECTOR_HTTP_SERVER",
     "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS",
     "WEBKIT_ENABLE_DEBUG_PERMISSIONS_IN_SANDBOX",
-};
+});
 
 // Removes those variables from the environment (the web processes inherit
 // it). The product does this first thing, before any thread or web context

@@ -14,11 +14,8 @@ AdbError make(AdbError::Kind kind, std::string text = {}) {
 }  // namespace
 
 std::string_view wireless_error_kind_name(WirelessErrorKind kind) {
-  static constexpr std::string_view kNames[kWirelessErrorKindCount] = {
-      "wrong_code", "pair_refused", "network", "tls",      "not_paired", "connect_refused",
-      "tcpip_failed", "auth_pending", "protocol", "key", "unsupported"};
   auto i = static_cast<std::size_t>(kind);
-  return i < std::size(kNames) ? kNames[i] : "unsupported";
+  return i < kWirelessErrorKindNames.size() ? kWirelessErrorKindNames[i] : "unsupported";
 }
 
 AdbError AdbError::not_available(std::string text) { return make(Kind::NotAvailable, std::move(text)); }

@@ -11,6 +11,7 @@
 //
 // AdbFailure::what() is the display text, so an uncaught failure still
 // answers a command with the right words.
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -37,7 +38,12 @@ enum class WirelessErrorKind : std::uint8_t {
   key = 9,
   unsupported = 10,
 };
-inline constexpr int kWirelessErrorKindCount = 11;
+// The kinds' names, in the order of their values.
+inline constexpr auto kWirelessErrorKindNames = std::to_array<std::string_view>(
+    {"wrong_code", "pair_refused", "network", "tls", "not_paired", "connect_refused", "tcpip_failed", "auth_pending",
+     "protocol", "key", "unsupported"});
+inline constexpr int kWirelessErrorKindCount = static_cast<int>(kWirelessErrorKindNames.size());
+static_assert(kWirelessErrorKindCount == static_cast<int>(WirelessErrorKind::unsupported) + 1);
 
 // "wrong_code", "pair_refused", ... "unsupported".
 std::string_view wireless_error_kind_name(WirelessErrorKind kind);

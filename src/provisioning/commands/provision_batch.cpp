@@ -1,3 +1,4 @@
+#include <array>
 #include <limits>
 
 #include "core/args.h"
@@ -41,20 +42,21 @@ std::optional<std::uint64_t> read_opt_u64(const Json* v) {
 
 ProvisionJob decode_job(const Json& v) {
   // The fields in declaration order; the array form lists them positionally.
-  static constexpr std::string_view kFields[] = {"serial", "roomId", "roomNumber", "apkPath",
-                                                 "activationCode", "installId", "apkVersionCode"};
-  const Json* field[7] = {};
+  static constexpr auto kFields = std::to_array<std::string_view>(
+      {"serial", "roomId", "roomNumber", "apkPath", "activationCode", "installId", "apkVersionCode"});
+  constexpr std::size_t kRequired = 4;  // the first four
+  std::array<const Json*, kFields.size()> field{};
   if (v.is_object()) {
-    for (int i = 0; i < 7; ++i) {
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
       auto it = v.find(std::string(kFields[i]));
       if (it != v.end()) field[i] = &*it;
-      if (i < 4 && !field[i]) throw JobDecodeError{"missing field `" + std::string(kFields[i]) + "`"};
+      if (i < kRequired && !field[i]) throw JobDecodeError{"missing field `" + std::string(kFields[i]) + "`"};
     }
   } else if (v.is_array()) {
-    if (v.size() != 7)
+    if (v.size() != kFields.size())
       throw JobDecodeError{"invalid length " + std::to_string(v.size()) + ", expected " + std::string(kJobName) +
-                           " with 7 elements"};
-    for (int i = 0; i < 7; ++i) field[i] = &v[i];
+                           " with " + std::to_string(kFields.size()) + " elements"};
+    for (std::size_t i = 0; i < kFields.size(); ++i) field[i] = &v[i];
   } else {
     throw JobDecodeError{invalid_type(v, kJobName)};
   }

@@ -15,7 +15,8 @@ namespace tarsel::commands {
 namespace {
 
 enum class BatchKind { install, uninstall, launcher_on, launcher_off };
-constexpr std::array<std::string_view, 4> kKindNames = {"install", "uninstall", "launcher_on", "launcher_off"};
+constexpr auto kKindNames = std::to_array<std::string_view>({"install", "uninstall", "launcher_on", "launcher_off"});
+static_assert(kKindNames.size() == static_cast<std::size_t>(BatchKind::launcher_off) + 1);
 
 struct BatchAction {
   BatchKind kind = BatchKind::uninstall;

@@ -20,9 +20,9 @@ ActionOutcome run_input(AdbBackend& adb, const std::string& serial, const std::s
 
 }  // namespace
 
-const std::array<std::string_view, 14>& remote_key_names() {
+const std::array<std::string_view, kRemoteKeys.size()>& remote_key_names() {
   static const auto names = [] {
-    std::array<std::string_view, 14> out{};
+    std::array<std::string_view, kRemoteKeys.size()> out{};
     for (std::size_t i = 0; i < kRemoteKeys.size(); ++i) out[i] = kRemoteKeys[i].name;
     return out;
   }();

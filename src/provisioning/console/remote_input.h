@@ -18,7 +18,7 @@ struct RemoteKeyInfo {
   std::string_view keycode;  // as the TV's input tool takes it
 };
 
-inline constexpr std::array<RemoteKeyInfo, 14> kRemoteKeys = {{
+inline constexpr auto kRemoteKeys = std::to_array<RemoteKeyInfo>({
     {"up", "KEYCODE_DPAD_UP"},
     {"down", "KEYCODE_DPAD_DOWN"},
     {"left", "KEYCODE_DPAD_LEFT"},
@@ -33,10 +33,10 @@ inline constexpr std::array<RemoteKeyInfo, 14> kRemoteKeys = {{
     {"power", "KEYCODE_POWER"},
     {"channel_up", "KEYCODE_CHANNEL_UP"},
     {"channel_down", "KEYCODE_CHANNEL_DOWN"},
-}};
+});
 
 // The names in their order, for the named-choice argument reader.
-const std::array<std::string_view, 14>& remote_key_names();
+const std::array<std::string_view, kRemoteKeys.size()>& remote_key_names();
 
 // "input keyevent KEYCODE_..." for the key at `index` of kRemoteKeys.
 std::string remote_key_command(std::size_t index);
