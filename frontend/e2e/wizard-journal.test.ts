@@ -59,6 +59,13 @@ describe("a run cut off", () => {
     await s.page.getByRole("cell").filter({ hasText: id.hints.interrupted }).first().waitFor();
     // Every report taken: the journal is gone.
     await expect.poll(() => journalText(s)).toBeNull();
+    // The diagnostic log tells of the recovered run's TVs.
+    await button(s.page, id.diag.copy).click();
+    await s.page.getByText(id.diag.copied).waitFor();
+    const log: string = await s.page.evaluate(() => navigator.clipboard.readText());
+    expect(log).toContain("tvs: 2");
+    expect(log).toContain("release 1.5.0 (10500)");
+    expect(log).toMatch(/install fail interrupted/);
   });
 
   it("sends the reports of a run whose session the server ended, once the technician signs in again", async () => {

@@ -88,7 +88,15 @@ export function ReportStep({ wizard, dispatch, bridge }: StepProps) {
         </button>
       </div>
       <CopyDiagnosticsButton
-        build={() => wizardDiagnostics({ step: wizard.step, devices: wizard.devices, runs: wizard.runs, release: wizard.release })}
+        build={() =>
+          wizardDiagnostics({
+            step: wizard.step,
+            // A run recovered from the journal has its TVs in its runs alone.
+            devices: wizard.recovered ? Object.keys(wizard.runs).map((serial) => ({ serial })) : wizard.devices,
+            runs: wizard.runs,
+            release: wizard.release ?? wizard.recovered?.release ?? null,
+          })
+        }
       />
     </div>
   );
