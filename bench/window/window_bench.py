@@ -1,43 +1,76 @@
 #!/usr/bin/env python3
 """The window benchmark: the program against a bare WebKitGTK window.
 
-Starts, under a private Xvfb and a private session bus, (a) the program and
-(b) bare_window, a bare WebKitGTK window (web process sandbox on in both)
-that loads one page posting one message, several times each with ours and
-baseline runs interleaved, and prints Markdown table rows
+Starts, under a private Xvfb and a private session bus (which activates
+nothing; an unlocked gnome-keyring of its own runs on it) with the mock
+provisioning server on loopback, several times each and with the runs
+interleaved in a rotating order:
+
+- bare: bare_window, a bare WebKitGTK window (web process sandbox on, as in
+  the program) that loads one page posting one message;
+- ours: the program with nothing stored, until its sign-in form is painted;
+- saved: the program with a saved sign-in for the mock server in the
+  keyring, until its console is painted (the demo build, which trusts the
+  mock server's certificate authority; nothing else differs),
+
+and prints Markdown table rows
 
     | comparison | ours | baseline | ratio |
 
-with the medians of the time from start to the page's first bridge command
-and of the proportional memory (PSS, /proc/PID/smaps_rollup) summed over the
-window's process and every process below it (web, network, bubblewrap and
-D-Bus proxy processes), read SETTLE seconds after that command. The ratio is
-the median of the ratios of the rounds (each round runs every window once,
-so a change of load on a shared machine falls on both sides of a ratio).
+each the median over the runs; the ratio is the median of the ratios of the
+rounds (each round runs every window once, so a change of load on a shared
+machine falls on both sides of a ratio). The rows: start to the sign-in form
+painted and start to the console painted, each against the bare window's
+first paint; the console's time past the sign-in form's against the
+restore's own server round trip (the page's request for the signed-in user);
+start to the page's first bridge command; the proportional memory (PSS,
+/proc/PID/smaps_rollup) summed over the window's process and every process
+below it (web, network, bubblewrap and D-Bus proxy processes), read SETTLE
+seconds after the paint; and the web process's anonymous memory.
 
-The first message is seen from outside: first_message_probe.so is preloaded
-into both windows and notes when the page's first message reaches their
-handler; the program itself has no option for this.
+Everything is seen from outside: window_probe.so is preloaded into every
+window and notes each stage of its start (GTK, web context, web and network
+process started, page requested, first command, each command's first
+answer, fonts requested, paint); "painted" is the first rendering update
+after the one at which the view's element (the bare page's text, the
+sign-in form's e-mail field, the console's tab bar) was in the page. The
+program itself has no option for any of it. The medians of those stages
+follow the table as "timeline" lines.
 
 usage: window_bench.py [--runs N] [--settle SECS] [--policies] [--also LABEL=PROGRAM]... BUILD_DIR
-  BUILD_DIR   holds tarsel-installer and bench/window/{bare_window,
-              first_message_probe.so}
-  --policies  also compares the program with the bare window run with
-              compositing off (WEBKIT_DISABLE_COMPOSITING_MODE), the
-              program's own hardware-acceleration policy
-  --also      also measures another build of the window (for example one
-              made from other sources), compared with the same baseline
+  BUILD_DIR   holds tarsel-installer, tarsel-installer-demo and
+              bench/window/{bare_window, window_probe.so}
+  --policies  also runs the program and the bare window with compositing
+              off (WEBKIT_DISABLE_COMPOSITING_MODE) and compares them
+  --also      also measures another build of the program (signed out, and
+              with a saved sign-in when PROGRAM-demo is beside it), compared
+              with the same baseline
 Per-run figures go to standard error.
 """
 import argparse
+import json
 import os
 import shutil
 import signal
+import socket
+import ssl
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+MOCK = os.path.join(REPO, "frontend", "test", "fakes", "serve-mock.mjs")
+APP_ID = "dev.morvane.tarselinstaller"
+ADB = "/usr/bin/adb"
+
+FORM = "form input[type=email]"
+CONSOLE = "nav button[aria-current=page]"
+BARE = "p"
+COMPOSITING_OFF = {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}
 
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -66,7 +99,7 @@ def start_xvfb():
 
 
 def start_bus(root):
-    """A session bus that activates nothing (no keyring, no accessibility bus)."""
+    """A session bus that activates nothing (no accessibility bus, no portal)."""
     config = os.path.join(root, "bus.conf")
     with open(config, "w") as f:
         f.write(BUS_CONFIG.format(dir=root))
@@ -76,6 +109,69 @@ def start_bus(root):
     if not address:
         sys.exit("window_bench: dbus-daemon did not start")
     return bus, address
+
+
+def wait_for(what, ready, proc, timeout=30):
+    end = time.monotonic() + timeout
+    while not ready():
+        if proc.poll() is not None or time.monotonic() > end:
+            sys.exit(f"window_bench: {what} did not start")
+        time.sleep(0.05)
+
+
+def start_keyring(env, home):
+    """gnome-keyring's secrets on the private bus, its login keyring unlocked."""
+    os.makedirs(home, mode=0o700)
+    kenv = dict(env, HOME=home, XDG_DATA_HOME=home + "/data", XDG_RUNTIME_DIR=home)
+    keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                               env=kenv, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    keyring.stdin.write(b"tarsel-bench")
+    keyring.stdin.close()
+    owner = ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+             "--method", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.secrets"]
+    wait_for("gnome-keyring", lambda: "true" in subprocess.run(owner, env=env, capture_output=True, text=True).stdout,
+             keyring)
+    return keyring
+
+
+def start_mock(root, env):
+    ready = os.path.join(root, "server.json")
+    mock = subprocess.Popen(["node", MOCK, "--tls-dir", os.path.join(root, "tls"), "--ready-file", ready], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    wait_for("the mock server", lambda: os.path.exists(ready) and os.path.getsize(ready) > 0, mock)
+    with open(ready) as f:
+        return mock, json.load(f)
+
+
+def signed_in_record(server):
+    """A session record as the page stores it, from a sign-in at the mock server."""
+    context = ssl.create_default_context(cafile=os.path.join(server["tlsDir"], "ca.pem"))
+    body = json.dumps(server["account"]).encode()
+    request = urllib.request.Request(server["url"].rstrip("/") + "/staff/v1/auth/login", data=body, method="POST",
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, context=context, timeout=30) as r:
+        answer = json.load(r)
+    now = int(time.time() * 1000)
+    return json.dumps({"v": 1, "server": server["url"], "access_token": answer["access_token"],
+                       "access_expires_at": now + answer["expires_in"] * 1000,
+                       "refresh_token": answer["refresh_token"],
+                       "refresh_expires_at": now + answer["refresh_expires_in"] * 1000})
+
+
+def store_session(env, record):
+    attributes = ["service", APP_ID, "account", "session"]
+    if record is None:
+        subprocess.run(["secret-tool", "clear", *attributes], env=env, check=False, timeout=30)
+    else:
+        subprocess.run(["secret-tool", "store", "--label=bench session", *attributes], env=env, input=record.encode(),
+                       check=True, timeout=30)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
 
 def process_tree(root_pid):
@@ -97,57 +193,145 @@ def process_tree(root_pid):
     return tree
 
 
-def pss_kib(pids):
-    total, unreadable = 0, 0
+def rollup(pid, field):
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        return None
+    return 0
+
+
+def is_web_process(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read().split(b"\0")[0].endswith(b"WebKitWebProcess")
+    except OSError:
+        return False
+
+
+def memory_kib(pids):
+    """PSS of every process, and the anonymous memory of the web process(es)."""
+    total, unreadable, anon = 0, 0, 0
     for pid in pids:
-        try:
-            with open(f"/proc/{pid}/smaps_rollup") as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-                        break
-        except OSError:
+        pss = rollup(pid, "Pss")
+        if pss is None:
             unreadable += 1
-    return total, unreadable
+            continue
+        total += pss
+        if is_web_process(pid):
+            anon += rollup(pid, "Anonymous") or 0
+    if unreadable:
+        print(f"  ({unreadable} processes could not be read)", file=sys.stderr)
+    return total, anon
 
 
-def one_run(argv, env, probe, settle, limit=60.0):
-    """Seconds from start to the first bridge command, and PSS in KiB."""
+def read_marks(path):
+    marks = {}
+    try:
+        with open(path) as f:
+            for line in f:
+                name, _, ns = line.rpartition(" ")
+                if name and ns.strip().isdigit():
+                    marks.setdefault(name, int(ns))
+    except OSError:
+        pass
+    return marks
+
+
+class Subject:
+    def __init__(self, name, argv, paint, extra=None, saved=False, baseline="bare"):
+        self.name, self.argv, self.paint, self.extra = name, argv, paint, extra or {}
+        self.saved, self.baseline = saved, baseline
+        self.runs = []  # one dict of figures per run
+
+
+def one_run(subject, env, probe, settle, world, limit=60.0):
+    """The stages in ms from start, PSS and the web process's anonymous memory in KiB."""
     home = tempfile.mkdtemp(prefix="tarsel-window-bench-")
-    out = os.path.join(home, "first-message")
-    run_env = dict(env, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
-                   XDG_CONFIG_HOME=home + "/config", LD_PRELOAD=probe, TARSEL_WINDOW_PROBE_OUT=out)
+    out = os.path.join(home, "marks")
+    tools = os.path.join(home, "data", APP_ID, "platform-tools")
+    os.makedirs(tools)
+    os.symlink(ADB, os.path.join(tools, "adb"))  # the console never downloads the platform tools
+    adb_port = str(free_port())
+    run_env = dict(env, **subject.extra, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
+                   XDG_CONFIG_HOME=home + "/config", ANDROID_ADB_SERVER_PORT=adb_port, LD_PRELOAD=probe,
+                   TARSEL_WINDOW_PROBE_OUT=out, TARSEL_WINDOW_PROBE_PAINT=subject.paint,
+                   TARSEL_WINDOW_PROBE_SERVER="/installer/v1/me", TARSEL_DEMO_TLS=world["tlsDir"])
+    store_session(env, world["record"]() if subject.saved else None)
     try:
         started = time.monotonic_ns()
         log = open(os.path.join(home, "log"), "w+")
-        proc = subprocess.Popen(argv, env=run_env, stdout=log, stderr=log, start_new_session=True)
+        proc = subprocess.Popen(subject.argv, env=run_env, stdout=log, stderr=log, start_new_session=True)
         try:
             deadline = time.monotonic() + limit
-            while not os.path.exists(out) or os.path.getsize(out) == 0:
+            while "painted" not in read_marks(out):
                 if proc.poll() is not None or time.monotonic() > deadline:
                     log.seek(0)
-                    raise RuntimeError(f"{argv[0]}: no bridge command (exit status {proc.poll()})\n{log.read()}")
+                    raise RuntimeError(f"{subject.argv[0]}: not painted (exit status {proc.poll()})\n{log.read()}")
                 time.sleep(0.002)
-            with open(out) as f:
-                first = int(f.read())
             time.sleep(settle)
-            pss, unreadable = pss_kib(process_tree(proc.pid))
-            if unreadable:
-                print(f"  ({unreadable} processes could not be read)", file=sys.stderr)
+            pss, anon = memory_kib(process_tree(proc.pid))
+            marks = read_marks(out)
         finally:
             os.killpg(proc.pid, signal.SIGKILL)
             proc.wait()
-        return (first - started) / 1e9, pss
+            subprocess.run([ADB, "kill-server"], env=dict(env, HOME=home, ANDROID_ADB_SERVER_PORT=adb_port),
+                           capture_output=True, timeout=30, check=False)
+        figures = {name: (ns - started) / 1e6 for name, ns in marks.items()}
+        figures["pss"], figures["anon"] = pss, anon
+        if os.environ.get("WINDOW_BENCH_MARKS"):
+            print("  marks: " + ", ".join(f"{k} {v:.0f}" for k, v in sorted(figures.items(), key=lambda kv: kv[1])
+                                          if k not in ("pss", "anon")), file=sys.stderr)
+        return figures
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
 
-def ms(seconds):
-    return f"{seconds * 1000:.0f} ms"
+def ms(value):
+    return f"{value:.0f} ms"
 
 
 def mib(kib):
     return f"{kib / 1024:.0f} MiB"
+
+
+def compare(subject, baseline, key, base_key=None):
+    """Medians of ours and of the baseline, and the median of the per-round ratios."""
+    base_key = base_key or key
+    pairs = [(o[key], b[base_key]) for o, b in zip(subject.runs, baseline.runs) if key in o and base_key in b]
+    ours = statistics.median(p[0] for p in pairs)
+    base = statistics.median(p[1] for p in pairs)
+    return ours, base, statistics.median(p[0] / p[1] for p in pairs)
+
+
+def row(label, ours, base, ratio):
+    print(f"| {label} | {ours} | {base} | {ratio:.2f}× |")
+
+
+# The stages in the order of a start; "request:" marks are folded below.
+STAGES = ["gtk", "context", "spawn:network", "spawn:web", "load", "page", "request:/index.html", "script",
+          "command", "answer:secure_get", "answer:secure_status", "fonts", "parsed", "rendered", "server:start",
+          "server:end", "seen", "loaded", "fcp", "painted"]
+
+
+def timeline(subject):
+    for figures in subject.runs:
+        requests = {k[len("request:"):]: v for k, v in figures.items() if k.startswith("request:")}
+        scripts = [v for p, v in requests.items() if p.startswith("/assets/index-") and p.endswith(".js")]
+        fonts = [v for p, v in requests.items() if p.endswith((".woff2", ".woff"))]
+        if scripts:
+            figures["script"] = min(scripts)
+        if fonts:
+            figures["fonts"] = min(fonts)
+    parts = []
+    for stage in STAGES:
+        values = [f[stage] for f in subject.runs if stage in f]
+        if len(values) == len(subject.runs):
+            parts.append(f"{stage} {statistics.median(values):.0f}")
+    print(f"timeline ({subject.name}, ms from start, medians): " + ", ".join(parts))
 
 
 def main():
@@ -160,64 +344,100 @@ def main():
     args = parser.parse_args()
 
     program = os.path.join(args.build_dir, "tarsel-installer")
+    demo = os.path.join(args.build_dir, "tarsel-installer-demo")
     bare = os.path.join(args.build_dir, "bench", "window", "bare_window")
-    probe = os.path.abspath(os.path.join(args.build_dir, "bench", "window", "first_message_probe.so"))
-    for path in (program, bare, probe):
+    probe = os.path.abspath(os.path.join(args.build_dir, "bench", "window", "window_probe.so"))
+    for path in (program, demo, bare, probe):
         if not os.path.exists(path):
             sys.exit(f"window_bench: {path} is missing (build the project first)")
 
-    root = tempfile.mkdtemp(prefix="tarsel-window-bench-")
-    xvfb, display = start_xvfb()
-    bus, address = start_bus(root)
-    base_env = {k: v for k, v in os.environ.items() if not k.startswith(("WEBKIT_", "WAYLAND_"))}
-    base_env.update(DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=address, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
-
-    # (name, command, extra environment, the baseline it is compared with)
-    subjects = [("ours", [program], {}, "baseline"), ("baseline", [bare], {}, None)]
+    subjects = [Subject("bare", [bare], BARE, baseline=None), Subject("ours", [program], FORM),
+                Subject("saved", [demo], CONSOLE, saved=True)]
+    groups = [("window", subjects[1], subjects[2])]  # (label, signed out, saved sign-in)
     for also in args.also:
         label, _, path = also.partition("=")
-        subjects.append((label, [path], {}, "baseline"))
+        subjects.append(Subject(label, [path], FORM))
+        saved_also = None
+        if os.path.exists(path + "-demo"):  # its demo build beside it
+            saved_also = Subject(label + ", saved", [path + "-demo"], CONSOLE, saved=True)
+            subjects.append(saved_also)
+        groups.append((f"window ({label})", subjects[-2 if saved_also else -1], saved_also))
     if args.policies:
-        subjects.append(("baseline, compositing off", [bare], {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}, None))
-        subjects.append(("ours", None, None, "baseline, compositing off"))  # a comparison only
-    runs = [s for s in subjects if s[1] is not None]
-    results = {name: ([], []) for name, _, _, _ in runs}
+        subjects.append(Subject("bare, compositing off", [bare], BARE, COMPOSITING_OFF, baseline=None))
+        subjects.append(Subject("ours, compositing off", [program], FORM, COMPOSITING_OFF,
+                                baseline="bare, compositing off"))
+    by_name = {s.name: s for s in subjects}
+
+    root = tempfile.mkdtemp(prefix="tarsel-window-bench-")
+    started = []
     try:
+        xvfb, display = start_xvfb()
+        started.append(xvfb)
+        bus, address = start_bus(root)
+        started.append(bus)
+        base_env = {k: v for k, v in os.environ.items()
+                    if not k.startswith(("WEBKIT_", "WAYLAND_", "GNOME_KEYRING", "TARSEL_"))}
+        base_env.update(DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=address, NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+        started.append(start_keyring(base_env, os.path.join(root, "keyring")))
+        mock, server = start_mock(root, base_env)
+        started.append(mock)
+        world = {"tlsDir": server["tlsDir"], "record": lambda: signed_in_record(server)}
+
         for i in range(args.runs):
             # Interleaved, in a rotating order: load from others on the machine
             # falls on every subject alike.
-            for name, argv, extra, _ in runs[i % len(runs):] + runs[:i % len(runs)]:
+            for subject in subjects[i % len(subjects):] + subjects[:i % len(subjects)]:
                 try:
-                    seconds, pss = one_run(argv, dict(base_env, **extra), probe, args.settle)
+                    figures = one_run(subject, base_env, probe, args.settle, world)
                 except RuntimeError as e:  # a window that broke down: once more, and say so
-                    print(f"run {i + 1} {name} failed, repeated: {e}", file=sys.stderr)
-                    seconds, pss = one_run(argv, dict(base_env, **extra), probe, args.settle)
-                results[name][0].append(seconds)
-                results[name][1].append(pss)
-                print(f"run {i + 1} {name}: first command {ms(seconds)}, PSS {mib(pss)}", file=sys.stderr)
+                    print(f"run {i + 1} {subject.name} failed, repeated: {e}", file=sys.stderr)
+                    figures = one_run(subject, base_env, probe, args.settle, world)
+                subject.runs.append(figures)
+                print(f"run {i + 1} {subject.name}: command {figures.get('command', 0):.0f} ms, painted "
+                      f"{figures['painted']:.0f} ms, PSS {mib(figures['pss'])}, web process anonymous "
+                      f"{mib(figures['anon'])}", file=sys.stderr)
     finally:
-        bus.terminate()
-        xvfb.terminate()
-        bus.wait()
-        xvfb.wait()
+        for proc in reversed(started):
+            try:
+                os.killpg(proc.pid, signal.SIGTERM) if proc.pid == os.getpgid(proc.pid) else proc.terminate()
+            except OSError:
+                pass
+            proc.wait()
         shutil.rmtree(root, ignore_errors=True)
 
-    for name, _, _, baseline in subjects:
-        if baseline is None:
+    n = args.runs
+    bare_runs = by_name["bare"]
+    for s in subjects:
+        for f in s.runs:
+            if "server:end" in f and "server:start" in f:
+                f["server"] = f["server:end"] - f["server:start"]
+    for label, signed_out, saved in groups:
+        o, b, r = compare(signed_out, bare_runs, "painted")
+        row(f"{label}: start to the sign-in form painted vs the bare window's first paint (median of {n})",
+            ms(o), ms(b), r)
+        if saved is None:
             continue
-        label = "window" if name == "ours" else f"window ({name})"
-        if baseline != "baseline":
-            label += f" against the bare window {baseline[len('baseline, '):]}"
-        t, p = (statistics.median(v) for v in results[name])
-        bt, bp = (statistics.median(v) for v in results[baseline])
-        # The ratio pairs the runs of one round, which ran close together in
-        # time, so a change of load between rounds does not tilt it.
-        rt, rp = (statistics.median(a / b for a, b in zip(ours, base))
-                  for ours, base in zip(results[name], results[baseline]))
-        print(f"| {label}: start to the page's first bridge command (median of {args.runs}) | {ms(t)} | "
-              f"{ms(bt)} | {rt:.2f}× |")
-        print(f"| {label}: PSS of the program and its web processes (median of {args.runs}) | {mib(p)} | "
-              f"{mib(bp)} | {rp:.2f}× |")
+        o, b, r = compare(saved, bare_runs, "painted")
+        row(f"{label}, saved sign-in: start to the console painted vs the bare window's first paint "
+            f"(median of {n})", ms(o), ms(b), r)
+        for f, g in zip(saved.runs, signed_out.runs):
+            f["past form"] = f["painted"] - g["painted"]
+        o, b, r = compare(saved, saved, "past form", "server")
+        row(f"{label}, saved sign-in: console painted past the sign-in form vs the restore's server round trip "
+            f"(median of {n})", ms(o), ms(b), r)
+    for s in subjects:
+        if s.baseline is None or s.saved:
+            continue
+        base = by_name[s.baseline]
+        label = "window" if s.name == "ours" else f"window ({s.name})"
+        o, b, r = compare(s, base, "command")
+        row(f"{label}: start to the page's first bridge command (median of {n})", ms(o), ms(b), r)
+        o, b, r = compare(s, base, "pss")
+        row(f"{label}: PSS of the program and its web processes vs {base.name} (median of {n})", mib(o), mib(b), r)
+        o, b, r = compare(s, base, "anon")
+        row(f"{label}: web process anonymous memory vs {base.name} (median of {n})", mib(o), mib(b), r)
+    for s in subjects:
+        timeline(s)
 
 
 main()
