@@ -3,29 +3,45 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import type { Plugin } from "vite";
 
-// The page's first command call needs the shell's call module, which the main
-// script imports only on first use: the page asks for it together with the
-// main script instead of after the main script ran.
-function preloadCallModule(): Plugin {
+// The page asks for what its start needs together with the main script
+// instead of after the main script ran: the shell's call module (the first
+// command) and the views' module, which the main script imports on demand,
+// and the font faces of the first view's text (latin, the three weights), so
+// the text does not wait for them once laid out.
+const START_MODULES = ["/src/bridge/shell/core.ts", "/src/app/mount.tsx"];
+const START_FONTS = /^assets\/plus-jakarta-sans-latin-(400|600|700)-normal-[^/]*\.woff2$/;
+
+function preloadStart(): Plugin {
   return {
-    name: "tarsel-preload-call-module",
+    name: "tarsel-preload-start",
     apply: "build",
     transformIndexHtml: {
       order: "post",
       handler(_html, ctx) {
-        const chunk = Object.values(ctx.bundle ?? {}).find(
-          (item) => item.type === "chunk" && item.facadeModuleId?.endsWith("/src/bridge/shell/core.ts"),
+        const items = Object.values(ctx.bundle ?? {});
+        const modules = START_MODULES.flatMap((path) =>
+          items.filter((item) => item.type === "chunk" && item.facadeModuleId?.endsWith(path)),
         );
-        if (!chunk) return [];
-        const href = `/${chunk.fileName}`;
-        return [{ tag: "link", attrs: { rel: "modulepreload", crossorigin: true, href }, injectTo: "head" }];
+        const fonts = items.filter((item) => item.type === "asset" && START_FONTS.test(item.fileName));
+        return [
+          ...modules.map((chunk) => ({
+            tag: "link",
+            attrs: { rel: "modulepreload", crossorigin: true, href: `/${chunk.fileName}` },
+            injectTo: "head" as const,
+          })),
+          ...fonts.map((font) => ({
+            tag: "link",
+            attrs: { rel: "preload", as: "font", type: "font/woff2", crossorigin: true, href: `/${font.fileName}` },
+            injectTo: "head" as const,
+          })),
+        ];
       },
     },
   };
 }
 
 export default defineConfig({
-  plugins: [react(), tailwindcss(), preloadCallModule()],
+  plugins: [react(), tailwindcss(), preloadStart()],
   base: "/",
   build: {
     outDir: "dist",

@@ -1,7 +1,4 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
 import "./styles/app.css";
-import { Root } from "./app/Root";
 import { pageServices } from "./app/services";
 import { startFrame } from "./app/start";
 
@@ -9,12 +6,9 @@ import { startFrame } from "./app/start";
 // client; every other build leaves this out.
 if (import.meta.env.MODE === "e2e") Object.assign(window, { __tarselE2E: pageServices() });
 
-// The frame's first backend call goes out now, not after the first render
-// and paint; the frame takes over the same run.
+// The frame's first backend call goes out now, before the view library and
+// the frame are even parsed (the page fetches them alongside this script);
+// the frame takes over the same run.
 startFrame(pageServices());
 
-createRoot(document.getElementById("root") as HTMLElement).render(
-  <StrictMode>
-    <Root />
-  </StrictMode>,
-);
+void import("./app/mount").then(({ mount }) => mount(document.getElementById("root") as HTMLElement));

@@ -31,4 +31,33 @@ describe("the build", () => {
     expect(html).toContain(`<link rel="modulepreload" crossorigin href="/${core?.fileName}">`);
     expect(html).not.toMatch(/<script(?![^>]*\bsrc=)[^>]*>/);
   }, 60_000);
+
+  it("has the page fetch what its start needs with the main script, and the console and the wizard on demand", async () => {
+    const items = await output("production");
+    const chunks = items.flatMap((item) => (item.type === "chunk" ? [item] : []));
+    const byName = new Map(chunks.map((chunk) => [chunk.fileName, chunk]));
+    const page = items.find((item) => item.type === "asset" && item.fileName === "index.html");
+    const html = page?.type === "asset" ? String(page.source) : "";
+    const views = chunks.find((chunk) => chunk.facadeModuleId?.endsWith("/src/app/mount.tsx"));
+    expect(views).toBeDefined();
+    expect(html).toContain(`<link rel="modulepreload" crossorigin href="/${views?.fileName}">`);
+    for (const weight of [400, 600, 700])
+      expect(html).toMatch(
+        new RegExp(`<link rel="preload" as="font" type="font/woff2" crossorigin href="/assets/plus-jakarta-sans-latin-${weight}-normal-[^"]+\\.woff2">`),
+      );
+
+    // Everything the start runs: the entry, the views' module and what they import statically.
+    const start = new Set<string>();
+    const visit = (name: string) => {
+      if (start.has(name)) return;
+      start.add(name);
+      for (const imported of byName.get(name)?.imports ?? []) visit(imported);
+    };
+    for (const chunk of chunks) if (chunk.isEntry) visit(chunk.fileName);
+    if (views) visit(views.fileName);
+    const modules = [...start].flatMap((name) => Object.keys(byName.get(name)?.modules ?? {}));
+    expect(modules.some((id) => id.endsWith("/src/wizard/SignInStep.tsx"))).toBe(true);
+    for (const later of ["/src/console/DeviceWorkspace.tsx", "/src/wizard/ProvisioningWizard.tsx"])
+      expect(modules.some((id) => id.endsWith(later))).toBe(false);
+  }, 60_000);
 });

@@ -1,15 +1,14 @@
 import { BookOpen, Languages, LayoutGrid, LogOut, Radar, WifiOff } from "lucide-react";
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { ApiError, UnexpectedAnswerError } from "../api/request";
 import type { MeAnswer } from "../api/client";
 import type { RestoreAnswer } from "../session/manager";
 import { useOperationsRunning } from "../bridge/tracker";
 import { useLanguage } from "../i18n/language";
 import { useDevModeGuide } from "../guide/host";
-import { DeviceWorkspace } from "../console/DeviceWorkspace";
 import { pageServices, type FrameServices } from "./services";
 import { takeFrameStart, type FrameStart } from "./start";
-import { ProvisioningWizard } from "../wizard/ProvisioningWizard";
+import { DeviceWorkspace, loadConsole, ProvisioningWizard, ViewLoading } from "./views";
 import { SignInStep } from "../wizard/SignInStep";
 import { initialWizardState, wizardReducer } from "../wizard/state";
 import { initialWorkspaceState, workspaceReducer } from "../console/state";
@@ -75,6 +74,8 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
       return;
     }
     const address = session.server ?? defaultServer;
+    // The console's code loads while the server answers.
+    void loadConsole();
     try {
       const me = await makeClient(address).me();
       setServer(address);
@@ -259,6 +260,7 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
             />
           </>
         )}
+        <Suspense fallback={<ViewLoading />}>
         {consoleShown && (
           <DeviceWorkspace
             bridge={bridge}
@@ -273,6 +275,7 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
         {signedIn && view === "wizard" && (
           <ProvisioningWizard wizard={wizard} dispatch={dispatchWizard} bridge={bridge} client={client} journal={journal} />
         )}
+        </Suspense>
         </ViewErrorBoundary>
       </main>
     </div>
