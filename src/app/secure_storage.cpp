@@ -36,7 +36,41 @@ bool is_single_json_object(std::string_view text) {
   return Json::accept(text);
 }
 
+SecureStorage::~SecureStorage() { join_read_ahead(); }
+
+void SecureStorage::read_ahead() {
+  std::lock_guard lock(ahead_mutex_);
+  if (ahead_started_) return;
+  ahead_started_ = true;
+  ahead_ = std::thread([this] {
+    ReadAnswer answer;
+    try {
+      answer.reply = read_session();
+    } catch (const CommandError& e) {
+      answer.error = e.text();
+    }
+    read_early_ = std::move(answer);
+    self_test();
+  });
+}
+
+void SecureStorage::join_read_ahead() {
+  std::lock_guard lock(ahead_mutex_);
+  if (ahead_.joinable()) ahead_.join();
+}
+
 Json SecureStorage::get() {
+  join_read_ahead();
+  if (read_early_) {
+    ReadAnswer answer = std::move(*read_early_);
+    read_early_.reset();
+    if (answer.error) throw CommandError(*answer.error);
+    return std::move(answer.reply);
+  }
+  return read_session();
+}
+
+Json SecureStorage::read_session() {
   KeyringRead r = keyring_->get(kSession);
   if (!r) {
     keyring_->remove(kSession);
@@ -55,6 +89,8 @@ Json SecureStorage::get() {
 }
 
 Json SecureStorage::set(std::string_view value) {
+  join_read_ahead();
+  read_early_.reset();
   if (value.size() > kSessionMaxBytes) fail(KeyringError::too_large);
   if (!is_single_json_object(value)) throw CommandError("invalid");
   if (auto r = keyring_->set(kSession, value); !r) fail(r.error());
@@ -62,12 +98,19 @@ Json SecureStorage::set(std::string_view value) {
 }
 
 Json SecureStorage::clear() {
+  join_read_ahead();
+  read_early_.reset();
   keyring_->remove(kAccessToken);
   if (auto r = keyring_->remove(kSession); !r) fail(r.error());
   return Json();
 }
 
 SecureStatus SecureStorage::status() {
+  join_read_ahead();
+  return self_test();
+}
+
+SecureStatus SecureStorage::self_test() {
   std::call_once(probed_, [this] { status_ = probe(); });
   return status_;
 }

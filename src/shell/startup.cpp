@@ -13,6 +13,7 @@
 #include <exception>
 #include <optional>
 
+#include "app/secure_storage.h"
 #include "core/app_folders.h"
 #include "core/app_state.h"
 #include "shell/bridge.h"
@@ -113,6 +114,10 @@ void on_activate(GtkApplication* app, gpointer user_data) {
     gtk_window_present(GTK_WINDOW(run->window));
     return;
   }
+  // The page's first commands read the stored sign-in and the keyring's
+  // self-test: both run now, while the web process starts, instead of on
+  // this thread when the page asks.
+  app_secure_storage().read_ahead();
   const WindowConfig& wc = run->config.windows.at(0);
   WebOptions options;
   options.assets = run->assets;

@@ -139,6 +139,60 @@ TEST(SecureStorage, StatusSelfTestRunsOnce) {
   }
 }
 
+// The read made ahead answers the first get() as get() itself would have,
+// once; a change of the stored session before that get() wins over it.
+TEST(SecureStorage, ReadAheadAnswersTheFirstGetOnce) {
+  struct AheadRow {
+    const char* name;
+    std::function<void(FakeKeyringState&)> setup;
+    std::function<void(FakeKeyringState&, SecureStorage&)> between;  // after the read, before get()
+    std::string expected;
+    std::vector<std::string> calls_by_get;  // the keyring calls get() itself made
+  };
+  const AheadRow rows[] = {
+      {"a stored session", [](auto& s) { s.items = {{"session", kObject}}; }, {}, Json(kObject).dump(), {}},
+      {"nothing stored", {}, {}, "null", {}},
+      {"a read failure", [](auto& s) { s.items = {{"session", kObject}}; s.get_error = KeyringError::read_failed; },
+       {}, "error:read_failed", {}},
+      {"the keyring changed meanwhile: only the storage's own changes count",
+       [](auto& s) { s.items = {{"session", kObject}}; }, [](auto& s, auto&) { s.items.clear(); },
+       Json(kObject).dump(), {}},
+      {"set() before the first get()", {}, [](auto&, auto& st) { st.set("{\"new\":1}"); },
+       Json("{\"new\":1}").dump(), {"get session"}},
+      {"clear() before the first get()", [](auto& s) { s.items = {{"session", kObject}}; },
+       [](auto&, auto& st) { st.clear(); }, "null", {"get session", "remove access_token"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeKeyringState state;
+    if (row.setup) row.setup(state);
+    SecureStorage storage(std::make_unique<FakeKeyring>(state));
+    storage.read_ahead();
+    storage.read_ahead();  // once only
+    storage.status();
+    if (row.between) row.between(state, storage);
+    state.calls.clear();
+    EXPECT_EQ(outcome([&] { return storage.get(); }), row.expected);
+    EXPECT_EQ(state.calls, row.calls_by_get);
+    state.calls.clear();
+    outcome([&] { return storage.get(); });  // the next one reads the keyring again
+    EXPECT_EQ(state.calls.front(), "get session");
+  }
+}
+
+TEST(SecureStorage, ReadAheadRunsTheSessionReadThenTheSelfTestOnce) {
+  FakeKeyringState state;
+  state.items = {{"access_token", "t"}};
+  SecureStorage storage(std::make_unique<FakeKeyring>(state));
+  storage.read_ahead();
+  storage.status();
+  const std::vector<std::string> expected = {"get session",  "remove access_token", "address probe",
+                                             "set probe",    "get probe",           "remove probe"};
+  EXPECT_EQ(state.calls, expected);
+  EXPECT_EQ(outcome([&] { return storage.get(); }), "null");
+  EXPECT_EQ(state.calls.size(), expected.size());
+}
+
 TEST(SecureStorage, SetWithoutValueAnswersTheArgumentError) {
   testing::TestApp app;
   EXPECT_EQ(app.call("secure_set", Json::object()).error_text(),
