@@ -7,7 +7,7 @@ import { useOperationsRunning } from "../bridge/tracker";
 import { useLanguage } from "../i18n/language";
 import { useDevModeGuide } from "../guide/host";
 import { pageServices, type FrameServices } from "./services";
-import { takeFrameStart, type FrameStart } from "./start";
+import { restoreAnsweredAhead, takeFrameStart, type FrameStart } from "./start";
 import { DeviceWorkspace, loadConsole, ProvisioningWizard, ViewLoading } from "./views";
 import { SignInStep } from "../wizard/SignInStep";
 import { initialWizardState, wizardReducer } from "../wizard/state";
@@ -30,7 +30,10 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
 
   const [server, setServer] = useState(defaultServer);
   const [view, setView] = useState<"workspace" | "wizard">("workspace");
-  const [connection, setConnection] = useState<ConnectionState>("restoring");
+  // Nothing stored, and known before the first render: that render is the
+  // sign-in form, and the start's restore has nothing left to show.
+  const [nothingStored] = useState(() => restoreAnsweredAhead(services) === "none");
+  const [connection, setConnection] = useState<ConnectionState>(nothingStored ? "ready" : "restoring");
   const [offlineCause, setOfflineCause] = useState<OfflineCause>("unreachable");
   const [notice, setNotice] = useState<SessionNotice>(null);
   const [expiryPending, setExpiryPending] = useState(false);
@@ -99,11 +102,11 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
   useEffect(() => {
     if (start.current) return;
     start.current = takeFrameStart(services);
-    void restore(start.current.restore);
+    if (!nothingStored) void restore(start.current.restore);
     void start.current.notPersistent.then((notPersistent) => {
       if (notPersistent) setBanner(true);
     });
-  }, [restore, services]);
+  }, [restore, services, nothingStored]);
 
   useEffect(() => {
     const stop = session.subscribe((event) => {

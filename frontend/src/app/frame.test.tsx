@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { AuthTransport } from "../api/auth";
 import { InstallerApiClient } from "../api/client";
 import { createBackendBridge } from "../bridge/backend";
@@ -16,6 +16,10 @@ import { ViewErrorBoundary } from "./ViewErrorBoundary";
 import { DevModeGuideHost } from "../guide/host";
 import type { FrameServices } from "./services";
 import { InstallJournal } from "../wizard/journal";
+
+// The console's and the wizard's code load on demand; loaded once here, so
+// the cases time the frame, not the first transform of that code.
+beforeAll(() => Promise.all([import("../console/DeviceWorkspace"), import("../wizard/ProvisioningWizard")]), 60_000);
 
 const BASE = "https://api.test";
 const id = dictionaries.id;

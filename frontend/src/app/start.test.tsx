@@ -1,5 +1,5 @@
 import { render, screen } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import { AuthTransport } from "../api/auth";
 import { InstallerApiClient } from "../api/client";
 import { createBackendBridge } from "../bridge/backend";
@@ -15,6 +15,10 @@ import { DevModeGuideHost } from "../guide/host";
 import type { FrameServices } from "./services";
 import { InstallJournal } from "../wizard/journal";
 import { startFrame } from "./start";
+
+// The console's and the wizard's code load on demand; loaded once here, so
+// the cases time the frame, not the first transform of that code.
+beforeAll(() => Promise.all([import("../console/DeviceWorkspace"), import("../wizard/ProvisioningWizard")]), 60_000);
 
 const BASE = "https://api.test";
 const id = dictionaries.id;
@@ -86,5 +90,17 @@ describe("start-up work started ahead of the frame", () => {
     await frame.session.restore();
     show(frame);
     expect(await screen.findByText(id.session.notPersistent)).toBeTruthy();
+  });
+
+  it("renders the sign-in form first when the restore found nothing before the frame mounted", async () => {
+    const { frame } = services();
+    (frame.store as FakeStore).value = null;
+    startFrame(frame);
+    await frame.session.restore();
+    await Promise.resolve();
+    show(frame);
+    // In the first render already, without a restoring line before it.
+    expect(screen.queryByText(id.session.restoring)).toBeNull();
+    expect(screen.getByRole("heading", { name: id.steps.login })).toBeTruthy();
   });
 });

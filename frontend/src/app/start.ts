@@ -11,6 +11,8 @@ export interface FrameStart {
   notPersistent: Promise<boolean>;
   /** Hands over to the frame's own listener; true when the store failed meanwhile. */
   takeStoreFailed(): boolean;
+  /** The restore's answer once it has come, else undefined. */
+  answered(): RestoreAnswer | undefined;
 }
 
 const early = new WeakMap<FrameServices, FrameStart>();
@@ -18,6 +20,14 @@ const early = new WeakMap<FrameServices, FrameStart>();
 /** Starts the frame's start-up work ahead of the frame. */
 export function startFrame(services: FrameServices): void {
   if (!early.has(services)) early.set(services, begin(services));
+}
+
+/**
+ * The answer of the restore started ahead when it has already come: a frame
+ * that mounts after it starts with it instead of the restoring line.
+ */
+export function restoreAnsweredAhead(services: FrameServices): RestoreAnswer | undefined {
+  return early.get(services)?.answered();
 }
 
 /** The run started ahead, or a new one when none was; each run is taken once. */
@@ -34,8 +44,9 @@ function begin({ session, store }: FrameServices): FrameStart {
   let stop: (() => void) | null = session.subscribe((event) => {
     if (event.type === "store_failed") storeFailed = true;
   });
+  let answer: RestoreAnswer | undefined;
   return {
-    restore: session.restore(),
+    restore: session.restore().then((value) => (answer = value)),
     notPersistent: store
       .status()
       .then((status) => status?.persistent === false)
@@ -45,5 +56,6 @@ function begin({ session, store }: FrameServices): FrameStart {
       stop = null;
       return storeFailed;
     },
+    answered: () => answer,
   };
 }
