@@ -17,6 +17,37 @@ const focusedName = (page: Page) => page.evaluate(() => document.activeElement?.
 const topOf = (page: Page, elementId: string) => page.evaluate((i) => document.getElementById(i)!.getBoundingClientRect().top, elementId);
 
 describe("developer-mode guide", () => {
+  it("keeps the top Back button readable while the pointer is on it", async () => {
+    const s = await wb.open();
+    await s.page.goto(bed.pageUrl);
+    await s.page.locator("header").getByRole("button", { name: id.devmode.menu }).click();
+    const back = guide(s.page).getByRole("button", { name: id.devmode.back }).first();
+    await back.hover();
+    // The WCAG contrast of the label against what is behind it: the button's own
+    // background laid over the dark bar, each colour turned into sRGB by a canvas.
+    const ratio = await back.evaluate((el) => {
+      const ctx = Object.assign(document.createElement("canvas"), { width: 1, height: 1 }).getContext("2d")!;
+      const paint = (...colors: string[]) => {
+        ctx.clearRect(0, 0, 1, 1);
+        for (const color of colors) {
+          ctx.fillStyle = color;
+          ctx.fillRect(0, 0, 1, 1);
+        }
+        return [...ctx.getImageData(0, 0, 1, 1).data.slice(0, 3)];
+      };
+      const lum = ([r, g, b]: number[]) => {
+        const f = (v: number) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+        return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+      };
+      const bar = getComputedStyle(el.parentElement!).backgroundColor;
+      const behind = paint(bar, getComputedStyle(el).backgroundColor);
+      const text = paint(bar, getComputedStyle(el).color);
+      const [a, b] = [lum(text), lum(behind)].sort((x, y) => y - x);
+      return (a + 0.05) / (b + 0.05);
+    });
+    expect(ratio).toBeGreaterThanOrEqual(4.5);
+  });
+
   it("opens from the header at the top, closes three ways back to the entry before, and hands the focus back", async () => {
     const s = await wb.open();
     listTvs(s, [{ serial: "USB1", transport: "usb", state: "unauthorized", model: "Box" }]);
