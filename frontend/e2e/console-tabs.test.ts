@@ -23,7 +23,13 @@ describe("remote tab", () => {
     const pad = s.page.getByRole("group", { name: "D-pad" });
     await pad.getByRole("button", { name: id.ws.remote.keys.up }).click();
     await pad.getByRole("button", { name: id.ws.remote.keys.ok }).click();
-    await button(s.page, id.ws.remote.keys.volume_up).click();
+    // Volume and channel keys stand under visible captions of their own.
+    for (const [column, keys] of [[id.ws.remote.volume, ["volume_up", "volume_down"]], [id.ws.remote.channel, ["channel_up", "channel_down"]]] as const) {
+      const group = s.page.getByRole("group", { name: column });
+      await group.getByText(column, { exact: true }).waitFor();
+      for (const k of keys) await group.getByRole("button", { name: id.ws.remote.keys[k] }).waitFor();
+    }
+    await s.page.getByRole("group", { name: id.ws.remote.volume }).getByRole("button", { name: id.ws.remote.keys.volume_up }).click();
     await expect.poll(() => callsOf(s, "remote_key")).toEqual([
       { serial: "192.168.1.7:5555", key: "up" },
       { serial: "192.168.1.7:5555", key: "ok" },

@@ -31,6 +31,12 @@ async function both(s: Session, step: keyof typeof id.steps, size: string, view:
     const overflow = await s.page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     expect(overflow, `${view} ${lang} ${size}`).toBeLessThanOrEqual(0);
     await expectTablesFit(s.page, `${view} ${lang} ${size}`);
+    // The application's name in the header is shown whole, clear of the buttons beside it.
+    const nameCut = await s.page.evaluate(() => {
+      const name = document.querySelector<HTMLElement>("header > span")!;
+      return name.scrollWidth > name.clientWidth || name.getBoundingClientRect().right > name.nextElementSibling!.getBoundingClientRect().left + 0.5;
+    });
+    expect(nameCut, `header ${view} ${lang} ${size}`).toBe(false);
     await s.page.screenshot({ path: join(ARTIFACTS, `wizard-${view}-${lang}-${size}.png`), fullPage: true });
   }
   await button(s.page, en.common.language).click();
