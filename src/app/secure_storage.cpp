@@ -24,7 +24,7 @@ Json SecureStatus::to_json() const {
   Json j = Json::object();
   j["persistent"] = persistent;
   j["backend"] = backend;
-  j["reason"] = reason ? Json(*reason) : Json();
+  j["reason"] = or_null(reason);
   return j;
 }
 

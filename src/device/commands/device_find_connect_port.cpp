@@ -25,7 +25,7 @@ Json device_find_connect_port(CommandContext& ctx) {
   } catch (const JoinError&) {
     port.reset();  // a search that broke down found nothing
   }
-  return port ? Json(*port) : Json(nullptr);
+  return or_null(port);
 }
 
 }  // namespace tarsel::commands

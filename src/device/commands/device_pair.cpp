@@ -21,7 +21,7 @@ Json device_pair(CommandContext& ctx) {
     try {
       auto guid = adb->adb_pair(ip, port, code);
       Json reply = Json::object();
-      reply["guid"] = guid ? Json(*guid) : Json(nullptr);
+      reply["guid"] = or_null(guid);
       return reply;
     } catch (const AdbFailure& f) {
       throw CommandError(connect_error_code(f.error()));

@@ -3,14 +3,6 @@
 #include "provisioning/console/device_reads.h"
 
 namespace tarsel {
-namespace {
-
-template <typename T>
-Json or_null(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-
-}  // namespace
 
 DeviceDetails read_device_details(AdbBackend& adb, const std::string& serial) {
   DeviceProps props = adb.adb_device_props(serial);

@@ -27,8 +27,8 @@ Json serialize_device_overview(const DeviceOverview& o) {
   j["model"] = o.model;
   j["androidVersion"] = o.android_version;
   j["sdk"] = o.sdk;
-  j["ip"] = o.ip ? Json(*o.ip) : Json(nullptr);
-  j["installed"] = o.installed ? serialize_installed_app_version(*o.installed) : Json(nullptr);
+  j["ip"] = or_null(o.ip);
+  j["installed"] = or_null(o.installed, serialize_installed_app_version);
   j["launcher"] = serialize_launcher_state(o.launcher);
   return j;
 }

@@ -45,7 +45,7 @@ void command_report_noop(std::string_view) {}
 
 Json serialize_installed_app_version(const InstalledAppVersion& v) {
   Json j = Json::object();
-  j["versionName"] = v.version_name ? Json(*v.version_name) : Json(nullptr);
+  j["versionName"] = or_null(v.version_name);
   j["versionCode"] = v.version_code;
   return j;
 }

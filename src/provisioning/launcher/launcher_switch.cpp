@@ -25,9 +25,9 @@ ActionOutcome records_failure(const std::string& serial, const std::exception& e
 
 Json serialize_launcher_state(const LauncherState& s) {
   Json j = Json::object();
-  j["current"] = s.current ? Json(*s.current) : Json(nullptr);
+  j["current"] = or_null(s.current);
   j["isOurs"] = s.is_ours;
-  j["recorded"] = s.recorded ? Json(*s.recorded) : Json(nullptr);
+  j["recorded"] = or_null(s.recorded);
   j["deviceOwner"] = s.device_owner;
   return j;
 }

@@ -48,12 +48,12 @@ PrecheckReport precheck_device(AdbBackend& adb, const std::string& serial, const
 Json serialize_precheck_report(const PrecheckReport& r) {
   Json j = Json::object();
   j["alreadyOwner"] = r.already_owner;
-  j["otherOwner"] = r.other_owner ? Json(*r.other_owner) : Json(nullptr);
+  j["otherOwner"] = or_null(r.other_owner);
   j["accounts"] = r.accounts;
   j["accountTypes"] = Json::array();
   for (const auto& t : r.account_types) j["accountTypes"].push_back(t);
   j["extraUsers"] = r.extra_users;
-  j["appInstalledVersion"] = r.app_installed_version ? Json(*r.app_installed_version) : Json(nullptr);
+  j["appInstalledVersion"] = or_null(r.app_installed_version);
   return j;
 }
 

@@ -51,7 +51,7 @@ Json serialize_step_record(const StepRecord& r) {
 Json serialize_provision_result(const ProvisionResult& r) {
   Json j = Json::object();
   j["serial"] = r.serial;
-  j["props"] = r.props ? serialize_device_props(*r.props) : Json(nullptr);
+  j["props"] = or_null(r.props, serialize_device_props);
   j["steps"] = Json::array();
   for (const auto& s : r.steps) j["steps"].push_back(serialize_step_record(s));
   j["ok"] = r.ok;
