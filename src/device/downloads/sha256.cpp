@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/utf8_text.h"
 #include "device/downloads/apk_error.h"
 #include "platform/file_io.h"
 
@@ -42,38 +43,10 @@ std::string Sha256::hex_final() {
   return out;
 }
 
-namespace {
-
-// The UTF-8 forms of the Unicode White_Space characters.
-constexpr std::string_view kWhiteSpace[] = {
-    "\t", "\n", "\v", "\f", "\r", " ",
-    "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80",
-    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
-    "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
-};
-
-std::string_view trim_white_space(std::string_view s) {
-  for (bool again = true; again && !s.empty();) {
-    again = false;
-    for (auto ws : kWhiteSpace) {
-      if (s.starts_with(ws)) {
-        s.remove_prefix(ws.size());
-        again = true;
-      }
-      if (s.ends_with(ws)) {
-        s.remove_suffix(ws.size());
-        again = true;
-      }
-    }
-  }
-  return s;
-}
-
-}  // namespace
-
 std::string normalize_sha256(std::string_view text) {
-  std::string_view t = trim_white_space(text);
+  // Invalid UTF-8 can never trim to 64 hex digits.
+  if (!is_valid_utf8(text)) throw ApkFailure(ApkError::invalid_sha256());
+  std::string_view t = utf8_trim(text);
   if (t.empty() || t.size() != 64) throw ApkFailure(ApkError::invalid_sha256());
   std::string out(t);
   for (char& c : out) {
