@@ -1,11 +1,9 @@
 #include "core/os_error.h"
 
-#include <system_error>
+#include "platform/os_error_message.h"
 
 namespace tarsel {
 
-std::string os_error_text(int err) {
-  return std::system_category().message(err) + " (os error " + std::to_string(err) + ")";
-}
+std::string os_error_text(int err) { return os_error_message(err) + " (os error " + std::to_string(err) + ")"; }
 
 }  // namespace tarsel

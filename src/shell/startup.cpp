@@ -16,6 +16,7 @@
 #include "app/secure_storage.h"
 #include "core/app_folders.h"
 #include "core/app_state.h"
+#include "platform/os_error_message.h"
 #include "shell/bridge.h"
 #include "shell/main_queue.h"
 #include "shell/shell_window.h"
@@ -201,7 +202,7 @@ AppConfig build_config_on_thread(const std::function<AppConfig()>& builder) {
   pthread_attr_destroy(&attr);
   if (rc != 0) panic("unable to create thread with 8MiB stack");
   rc = pthread_join(thread, nullptr);
-  if (rc != 0) panic(std::string("failed to join the configuration thread: ") + std::strerror(rc));
+  if (rc != 0) panic(std::string("failed to join the configuration thread: ") + os_error_message(rc));
   if (job.panicked || !job.result) {
     std::fprintf(stderr, "the generated configuration panicked during its creation\n");
     std::fflush(stderr);

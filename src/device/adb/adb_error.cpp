@@ -1,6 +1,6 @@
 #include "device/adb/adb_error.h"
 
-#include <cstring>
+#include "platform/os_error_message.h"
 
 namespace tarsel {
 
@@ -37,7 +37,7 @@ AdbError AdbError::timeout(std::string label, std::uint64_t secs) {
   return e;
 }
 AdbError AdbError::from_io(const std::error_code& ec) { return io(ec.message()); }
-AdbError AdbError::from_errno(int err) { return io(std::strerror(err)); }
+AdbError AdbError::from_errno(int err) { return io(os_error_message(err)); }
 
 std::string adb_error_display(const AdbError& err) {
   using K = AdbError::Kind;

@@ -12,13 +12,14 @@
 #include <cstring>
 
 #include "platform/multicast.h"
+#include "platform/os_error_message.h"
 
 namespace tarsel {
 
 std::optional<std::vector<MulticastInterface>> list_multicast_interfaces(std::string& error) {
   ifaddrs* list = nullptr;
   if (::getifaddrs(&list) != 0) {
-    error = std::strerror(errno);
+    error = os_error_message(errno);
     return std::nullopt;
   }
   std::vector<MulticastInterface> out;
@@ -76,7 +77,7 @@ std::optional<ReceivedDatagram> MulticastSocket::receive(std::span<std::uint8_t>
 std::optional<WakeSignal> WakeSignal::create(std::string& error) {
   UniqueFd fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!fd) {
-    error = std::strerror(errno);
+    error = os_error_message(errno);
     return std::nullopt;
   }
   return WakeSignal(std::move(fd));
