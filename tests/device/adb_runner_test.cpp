@@ -363,7 +363,8 @@ TEST(AdbExeFake, DevicePropsTrimsReplacesSerialAndStopsAtTheFirstFailure) {
 }
 
 // The wiring of a connect: the answer's reading is adb_parser_test's; here
-// the device list is read after a connect and the target's entry taken.
+// the device list is read before a connect (the server's room,
+// adb_ceiling.h) and after it, and the target's entry taken.
 TEST(AdbExeFake, ConnectReadsTheListedEntry) {
   FakeAdb fake;
   auto adb = make_adb_exe(fake.path());
@@ -391,15 +392,16 @@ TEST(AdbExeFake, ConnectReadsTheListedEntry) {
     fake.scenario({{"by_args", {{"connect " + c.target, {{"stdout", c.connect_out}}}, {"devices -l", {{"stdout", list}}}}}});
     EXPECT_EQ(adb->adb_connect(c.host, c.port), c.entry) << c.connect_out;
     auto calls = fake.calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(argv_of(calls[0]), (std::vector<std::string>{"connect", c.target}));
-    EXPECT_EQ(argv_of(calls[1]), (std::vector<std::string>{"devices", "-l"}));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(argv_of(calls[0]), (std::vector<std::string>{"devices", "-l"}));
+    EXPECT_EQ(argv_of(calls[1]), (std::vector<std::string>{"connect", c.target}));
+    EXPECT_EQ(argv_of(calls[2]), (std::vector<std::string>{"devices", "-l"}));
   }
-  // A refusal is thrown without a list.
+  // A refusal is thrown without a list after it.
   std::filesystem::remove(fake.dir() / "calls.jsonl");
   fake.scenario({{"default", {{"stdout", "failed to authenticate to 10.0.0.5:5555\n"}}}});
   EXPECT_EQ(failure_of([&] { adb->adb_connect("10.0.0.5", 5555); }), AdbError::unauthorized());
-  EXPECT_EQ(fake.calls().size(), 1u);
+  EXPECT_EQ(fake.calls().size(), 2u);
 }
 
 TEST(AdbExeFake, ConnectUntilWithZeroWaitGivesAuthPendingAtOnce) {
@@ -418,7 +420,8 @@ TEST(AdbExeFake, ConnectUntilWithZeroWaitGivesAuthPendingAtOnce) {
 TEST(AdbExeFake, ConnectUntilWaitsForTheDeviceState) {
   FakeAdb fake;
   fake.scenario({{"sequence",
-                  {{{"stdout", "connected to 10.0.0.5:5555\n"}},
+                  {{{"stdout", "List of devices attached\n\n"}},
+                   {{"stdout", "connected to 10.0.0.5:5555\n"}},
                    {{"stdout", "List of devices attached\n10.0.0.5:5555 unauthorized\n"}},
                    {{"stdout", "List of devices attached\n10.0.0.5:5555 unauthorized\n"}},
                    {{"stdout", "List of devices attached\n10.0.0.5:5555 device model:TV\n"}}}}});
@@ -433,8 +436,9 @@ TEST(AdbExeFake, ConnectUntilWaitsForTheDeviceState) {
 }
 
 // The wiring of the switch to TCP mode (the answers' reading is
-// adb_parser_test's): connect, tcpip, then disconnect whatever the switch
-// answered; a host name is refused only after the TV was told to switch.
+// adb_parser_test's): the list of the room check, connect, tcpip, then
+// disconnect whatever the switch answered; a host name is refused only
+// after the TV was told to switch.
 TEST(AdbExeFake, SwitchToTcpRunsAndRefusals) {
   FakeAdb fake;
   auto adb = make_adb_exe(fake.path());
@@ -446,11 +450,11 @@ TEST(AdbExeFake, SwitchToTcpRunsAndRefusals) {
   };
   const Case cases[] = {
       {"10.0.0.5", "failed to connect to '10.0.0.5:41234': Connection refused\n", "",
-       AdbError::wireless_error(WirelessErrorKind::connect_refused), 1},
+       AdbError::wireless_error(WirelessErrorKind::connect_refused), 2},
       {"10.0.0.5", "connected to 10.0.0.5:41234\n", "error: closed\n",
-       AdbError::wireless_error(WirelessErrorKind::tcpip_failed), 3},
+       AdbError::wireless_error(WirelessErrorKind::tcpip_failed), 4},
       {"tv.local", "connected to tv.local:41234\n", "restarting in TCP mode port: 5555\n",
-       AdbError::connect_failed("invalid ip"), 3},
+       AdbError::connect_failed("invalid ip"), 4},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(fake.dir() / "calls.jsonl");
@@ -462,10 +466,11 @@ TEST(AdbExeFake, SwitchToTcpRunsAndRefusals) {
     EXPECT_EQ(stages.front(), ConnectStage::tcpip);
     auto calls = fake.calls();
     ASSERT_EQ(calls.size(), c.runs) << c.connect_out;
-    EXPECT_EQ(argv_of(calls[0]), (std::vector<std::string>{"connect", c.host + ":41234"}));
-    if (c.runs < 3) continue;
-    EXPECT_EQ(argv_of(calls[1]), (std::vector<std::string>{"-s", c.host + ":41234", "tcpip", "5555"}));
-    EXPECT_EQ(argv_of(calls[2]), (std::vector<std::string>{"disconnect", c.host + ":41234"}));
+    EXPECT_EQ(argv_of(calls[0]), (std::vector<std::string>{"devices", "-l"}));
+    EXPECT_EQ(argv_of(calls[1]), (std::vector<std::string>{"connect", c.host + ":41234"}));
+    if (c.runs < 4) continue;
+    EXPECT_EQ(argv_of(calls[2]), (std::vector<std::string>{"-s", c.host + ":41234", "tcpip", "5555"}));
+    EXPECT_EQ(argv_of(calls[3]), (std::vector<std::string>{"disconnect", c.host + ":41234"}));
   }
 }
 
@@ -510,7 +515,7 @@ TEST(AdbExeFake, PairingThatNeverEndsIsBoundedAndKeepsTheCodeOut) {
   fake.scenario({{"default", {{"read_stdin", true}, {"exec_sleep", 100}}}});
   auto t0 = Clock::now();
   auto err = failure_of([&] {
-    make_adb_exe_with_pair_deadline(fake.path(), 1s)->adb_pair("192.168.1.20", 37145, "918273");
+    make_adb_exe(fake.path(), {.pair_deadline = 1s})->adb_pair("192.168.1.20", 37145, "918273");
   });
   EXPECT_LT(secs_since(t0), 2.0);
   ASSERT_TRUE(err);

@@ -14,7 +14,9 @@ A STEP: "stdout"/"stderr" (text), "stdout_b64"/"stderr_b64" (raw bytes),
 become a sleeping process, for deadline kills), "hold_pipe" (seconds: leave
 a background child holding stdout and stderr open), "read_stdin" (read
 stdin to EOF and log it), "flood" ("stdout" or "stderr": print to that
-stream without end).
+stream without end), "device_list" / "device_list_file" (the list adb's
+server sends for `devices [-l]`, as text or a file: printed the way adb's
+client reads it through the server's framing: as_adb_client_prints).
 """
 import base64
 import fcntl
@@ -23,6 +25,19 @@ import os
 import subprocess
 import sys
 import time
+
+
+def as_adb_client_prints(device_list):
+    """`adb devices [-l]` as adb 29's client prints the server's list.
+
+    The server writes the list's length as "%04x": from 65,536 bytes on that
+    is five digits, of which the client reads four as the length; it then
+    prints the fifth digit and that many bytes minus one, and drops the rest.
+    """
+    framed = b"%04x" % len(device_list) + device_list
+    length = int(framed[:4], 16)
+    return b"List of devices attached\n" + framed[4:4 + length] + b"\n"
+
 
 here = os.path.dirname(os.path.abspath(sys.argv[0]))
 args = sys.argv[1:]
@@ -51,9 +66,16 @@ if "flood" in step:
     chunk = b"x" * 65536
     while True:
         stream.buffer.write(chunk)
+
 if "exec_sleep" in step:
     os.execvp("sleep", ["sleep", str(step["exec_sleep"])])
-out = base64.b64decode(step["stdout_b64"]) if "stdout_b64" in step else step.get("stdout", "").encode()
+if "device_list_file" in step:
+    with open(step["device_list_file"], "rb") as f:
+        out = as_adb_client_prints(f.read())
+elif "device_list" in step:
+    out = as_adb_client_prints(step["device_list"].encode())
+else:
+    out = base64.b64decode(step["stdout_b64"]) if "stdout_b64" in step else step.get("stdout", "").encode()
 err = base64.b64decode(step["stderr_b64"]) if "stderr_b64" in step else step.get("stderr", "").encode()
 sys.stdout.buffer.write(out)
 sys.stdout.flush()

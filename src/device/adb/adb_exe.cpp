@@ -3,7 +3,10 @@
 #include <thread>
 
 #include "core/utf8_text.h"
+#include "device/adb/adb_ceiling.h"
 #include "device/adb/adb_runner.h"
+#include "device/adb/device_listing.h"
+#include "platform/process_limits.h"
 #include "platform/tcp_probe.h"
 
 namespace tarsel {
@@ -14,6 +17,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kAdbDeadline = 30s;
+// Pairs of `devices -l` and `devices` read before the list counts as one
+// that keeps changing (TVs connecting between the two runs).
+constexpr int kListingAttempts = 4;
 
 // Text that reaches adb's command line whole: not empty and without a
 // control character. A NUL would reach adb cut there, so "S1\0-other"
@@ -42,21 +48,28 @@ void require_serial(const std::string& serial) {
 
 class AdbExe final : public AdbBackend {
  public:
-  AdbExe(std::filesystem::path path, std::chrono::seconds pair_deadline)
-      : path_(std::move(path)), pair_deadline_(pair_deadline) {}
+  AdbExe(std::filesystem::path path, const AdbExeLimits& limits)
+      : path_(std::move(path)),
+        pair_deadline_(limits.pair_deadline),
+        device_ceiling_(limits.device_ceiling.value_or(adb_device_ceiling(open_file_limit()))) {}
 
+  // Past 64 KiB adb's own framing cuts the `-l` list (device_listing.h):
+  // a reply that may be cut is checked against plain `devices`, and the
+  // answer is the whole list or a failure, never a cut one.
   std::vector<DeviceEntry> adb_devices() override {
-    // The list comes from stdout alone: stderr carries adb's server status
-    // lines ("* daemon started successfully"), never devices.
-    AdbOutput out = run_adb_with_timeout(path_, {"devices", "-l"}, kAdbDeadline, "adb");
-    throw_adb_if(adb_server_failure(out.stderr_bytes));
-    std::string stdout_text = utf8_lossy(out.stdout_bytes);
-    throw_adb_if(classify_adb_output(stdout_text + utf8_lossy(strip_adb_status_lines(out.stderr_bytes))));
-    return parse_devices_output(stdout_text);
+    Result<std::vector<DeviceEntry>, AdbError> checked = AdbError::io("no device list");
+    for (int attempt = 0; attempt < kListingAttempts; ++attempt) {
+      const std::string with_models = device_list_stdout({"devices", "-l"});
+      if (auto uncut = uncut_device_listing(with_models)) return std::move(*uncut);
+      checked = checked_device_listing(with_models, device_list_stdout({"devices"}));
+      if (checked) return std::move(checked).value();
+    }
+    throw_adb(checked.error());
   }
 
   DeviceEntry adb_connect(const std::string& host, std::uint16_t port) override {
     const std::string target = target_of(host, port);
+    require_room_for(target);
     throw_adb_if(connect_reply_failure(run_adb_text(path_, {"connect", target}, kAdbDeadline, "adb")));
     for (auto& e : adb_devices())
       if (e.serial == target) return e;
@@ -94,6 +107,7 @@ class AdbExe final : public AdbBackend {
                                 const ConnectProgress& progress) override {
     const std::string target = target_of(host, port);
     report(progress, ConnectStage::tcpip);
+    require_room_for(target);
     throw_adb_if(wireless_connect_reply_failure(run_adb_text(path_, {"connect", target}, kAdbDeadline, "adb")));
     std::string switched = run_adb_text(path_, {"-s", target, "tcpip", "5555"}, kAdbDeadline, "adb", target);
     try {
@@ -175,19 +189,46 @@ class AdbExe final : public AdbBackend {
     if (progress) progress(stage);
   }
 
+  // One run of `adb devices [-l]`: its standard output as printed (the
+  // list's framing is read in bytes); adb's own failures are thrown. The
+  // list comes from stdout alone: stderr carries adb's server status lines
+  // ("* daemon started successfully"), never devices.
+  std::string device_list_stdout(const std::vector<std::string>& args) {
+    AdbOutput out = run_adb_with_timeout(path_, args, kAdbDeadline, "adb");
+    throw_adb_if(adb_server_failure(out.stderr_bytes));
+    const std::string text = utf8_lossy(out.stdout_bytes) + utf8_lossy(strip_adb_status_lines(out.stderr_bytes));
+    throw_adb_if(classify_adb_output(text));
+    return std::move(out.stdout_bytes);
+  }
+
+  // Before adb connects a TV it does not hold yet: refused when the server
+  // already holds as many devices as it can keep (adb_ceiling.h).
+  void require_room_for(const std::string& target) {
+    const std::vector<DeviceEntry> held = adb_devices();
+    for (const auto& e : held)
+      if (e.serial == target) return;
+    if (held.size() < device_ceiling_) return;
+    throw_adb(adb_ceiling_reached(held.size(), device_ceiling_, release()));
+  }
+
+  // The release `adb version` names, for the refusal's words.
+  std::string release() {
+    try {
+      return adb_release_of(run_adb_with_timeout(path_, {"version"}, kAdbDeadline, "adb").stdout_bytes);
+    } catch (const AdbFailure&) {
+      return {};
+    }
+  }
+
   std::filesystem::path path_;
   std::chrono::seconds pair_deadline_;
+  std::size_t device_ceiling_;
 };
 
 }  // namespace
 
-std::shared_ptr<AdbBackend> make_adb_exe(std::filesystem::path adb_executable) {
-  return std::make_shared<AdbExe>(std::move(adb_executable), kAdbPairDeadline);
-}
-
-std::shared_ptr<AdbBackend> make_adb_exe_with_pair_deadline(std::filesystem::path adb_executable,
-                                                            std::chrono::seconds pair_deadline) {
-  return std::make_shared<AdbExe>(std::move(adb_executable), pair_deadline);
+std::shared_ptr<AdbBackend> make_adb_exe(std::filesystem::path adb_executable, AdbExeLimits limits) {
+  return std::make_shared<AdbExe>(std::move(adb_executable), limits);
 }
 
 }  // namespace tarsel
