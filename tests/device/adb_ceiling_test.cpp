@@ -43,10 +43,10 @@ TEST(AdbCeiling, ReleaseFromAdbVersion) {
 TEST(AdbCeiling, TheRefusalSaysWhatToDo) {
   EXPECT_EQ(adb_error_display(adb_ceiling_reached(976, 976, "29.0.6-debian")),
             "connect failed: adb 29.0.6-debian already holds 976 TVs and one adb server keeps at most 976; disconnect "
-            "TVs that are done before connecting more");
+            "TVs that are done (adb disconnect, or restart the adb server) before connecting more");
   EXPECT_EQ(adb_error_display(adb_ceiling_reached(3, 2, "")),
             "connect failed: adb already holds 3 TVs and one adb server keeps at most 2; disconnect TVs that are done "
-            "before connecting more");
+            "(adb disconnect, or restart the adb server) before connecting more");
 }
 
 }  // namespace

@@ -118,13 +118,12 @@ TEST(AdbExeLimits, AConnectPastTheCeilingIsRefusedBeforeAdbRunsIt) {
          {"connect 10.0.0.5:5555", {{"stdout", "already connected to 10.0.0.5:5555\n"}}},
          {"connect 10.0.0.7:5555", {{"stdout", "connected to 10.0.0.7:5555\n"}}}}}});
   auto full = make_adb_exe(fake.path(), {.device_ceiling = 2});
-  EXPECT_EQ(failure_of([&] { full->adb_connect("10.0.0.7", 5555); }),
-            AdbError::connect_failed("adb 29.0.6-debian already holds 2 TVs and one adb server keeps at most 2; "
-                                     "disconnect TVs that are done before connecting more"));
+  const AdbError refused = AdbError::connect_failed(
+      "adb 29.0.6-debian already holds 2 TVs and one adb server keeps at most 2; disconnect TVs that are done (adb "
+      "disconnect, or restart the adb server) before connecting more");
+  EXPECT_EQ(failure_of([&] { full->adb_connect("10.0.0.7", 5555); }), refused);
   EXPECT_EQ(argvs(fake), (std::vector<std::string>{"devices -l", "version"}));
-  EXPECT_EQ(failure_of([&] { full->adb_switch_to_tcp("10.0.0.7", 5555, std::chrono::seconds(10), {}); }),
-            AdbError::connect_failed("adb 29.0.6-debian already holds 2 TVs and one adb server keeps at most 2; "
-                                     "disconnect TVs that are done before connecting more"));
+  EXPECT_EQ(failure_of([&] { full->adb_switch_to_tcp("10.0.0.7", 5555, std::chrono::seconds(10), {}); }), refused);
 
   // A TV the server holds reconnects; with room, a new one connects.
   std::filesystem::remove(fake.dir() / "calls.jsonl");

@@ -83,7 +83,7 @@ TEST(DeviceListing, ListsEveryTvWithItsTrueSerial) {
   EXPECT_EQ(with_model, printed.size() - 1);
 }
 
-TEST(DeviceListing, TwoListsThatAgreeGiveTheListWithModels) {
+TEST(DeviceListing, AWholeLongListIsTheAnswer) {
   const std::string l100 = fixture("devices_l_100.txt");
   auto r = checked_device_listing(l100, fixture("devices_100.txt"));
   ASSERT_TRUE(r);
@@ -121,7 +121,7 @@ TEST(DeviceListing, WhatNoCutExplainsIsNeverAnswered) {
       {"cut at a line's end", reply_of(at_line_end), plain800, 800, ""},
       {"the first TV gone", cut, reply_of(without_first), {}, changed(799)},
       {"a TV gone within the cut part", cut, reply_of(without_tenth), {}, changed(799)},
-      {"a TV came", l100, reply_of(one_more), {}, changed(101)},
+      {"a TV came after the whole `-l` reply", l100, reply_of(one_more), 100, ""},
       {"no plain list", cut, "", {}, changed(0)},
       {"the first serial not spilled", reply_of({cut_lines.begin() + 1, cut_lines.end()}, false), plain800, {},
        changed(800)},
@@ -155,8 +155,8 @@ TEST(DeviceListing, APlainListCutTooSaysHowManyTvsAdbHolds) {
   auto r = checked_device_listing(fixture("devices_l_800.txt"), plain);
   ASSERT_FALSE(r);
   EXPECT_EQ(adb_error_display(r.error()),
-            "io: adb holds about 3000 TVs, more than its device list can carry whole; disconnect TVs that are done, "
-            "then list again");
+            "io: adb holds about 3000 TVs, more than its device list can carry whole; disconnect TVs that are done "
+            "(adb disconnect, or restart the adb server), then list again");
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ std::string adb_release_of(std::string_view version_stdout) {
 AdbError adb_ceiling_reached(std::size_t held, std::size_t ceiling, std::string_view release) {
   const std::string adb = release.empty() ? "adb" : "adb " + std::string(release);
   return AdbError::connect_failed(adb + " already holds " + std::to_string(held) + " TVs and one adb server keeps " +
-                                  "at most " + std::to_string(ceiling) +
-                                  "; disconnect TVs that are done before connecting more");
+                                  "at most " + std::to_string(ceiling) + "; " + std::string(kDisconnectTvsThatAreDone) +
+                                  " before connecting more");
 }
 
 }  // namespace tarsel

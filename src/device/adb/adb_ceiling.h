@@ -26,6 +26,11 @@ inline constexpr std::size_t kAdbSelectLimit = 1024;
 // (batches, the console and the survey: up to 32).
 inline constexpr std::size_t kAdbServerReserve = 48;
 
+// What to do when adb holds too many TVs, in both refusals: the program
+// itself never disconnects a TV.
+inline constexpr std::string_view kDisconnectTvsThatAreDone =
+    "disconnect TVs that are done (adb disconnect, or restart the adb server)";
+
 // The most devices one server may hold: the lower of FD_SETSIZE and the
 // open-file limit it inherits, less the reserve.
 std::size_t adb_device_ceiling(std::uint64_t open_file_limit);

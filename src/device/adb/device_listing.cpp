@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/text_lines.h"
+#include "device/adb/adb_ceiling.h"
 
 namespace tarsel {
 
@@ -46,11 +47,12 @@ std::vector<DeviceEntry> listed(const Reply& r) {
   return out;
 }
 
-bool same_serials(const Reply& a, const Reply& b) {
-  if (a.entries.size() != b.entries.size()) return false;
-  for (std::size_t i = 0; i < a.entries.size(); ++i)
-    if (a.entries[i]->serial != b.entries[i]->serial) return false;
-  return true;
+// Whether `with_models` came whole: every line whole, and at least half as
+// many TVs as `plain` lists. A cut reply shows about a sixteenth of them
+// (at most an eighth: one `-l` line is never eight times another's
+// length), while TVs that come or go between the two runs change a few.
+bool came_whole(const Reply& with_models, const Reply& plain) {
+  return with_models.sound && plain.sound && 2 * with_models.entries.size() >= plain.entries.size();
 }
 
 int hex_value(char c) {
@@ -102,7 +104,7 @@ Result<std::vector<DeviceEntry>, AdbError> checked_device_listing(std::string_vi
                                                                   std::string_view plain_stdout) {
   const Reply with_models = read_reply(long_stdout);
   const Reply plain = read_reply(plain_stdout);
-  if (with_models.sound && plain.sound && same_serials(with_models, plain)) return listed(with_models);
+  if (came_whole(with_models, plain)) return listed(with_models);
 
   if (cut_and_explained_by(with_models, plain)) {
     std::vector<DeviceEntry> out = listed(plain);
@@ -112,8 +114,8 @@ Result<std::vector<DeviceEntry>, AdbError> checked_device_listing(std::string_vi
 
   if (!plain.sound && plain.list.size() >= kAdbMisreadLength)
     return AdbError::io("adb holds about " + std::to_string(about_how_many(plain)) +
-                        " TVs, more than its device list can carry whole; disconnect TVs that are done, then list "
-                        "again");
+                        " TVs, more than its device list can carry whole; " + std::string(kDisconnectTvsThatAreDone) +
+                        ", then list again");
   return AdbError::io("adb's device list changed while it was read (" + std::to_string(plain.entries.size()) +
                       " TVs listed); list again");
 }

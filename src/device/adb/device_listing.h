@@ -32,7 +32,8 @@ std::optional<std::vector<DeviceEntry>> uncut_device_listing(std::string_view lo
 
 // The whole device list from `devices -l` and plain `devices` run one after
 // the other:
-// - both name the same TVs in the same order: the `-l` list;
+// - the `-l` reply came whole (every line whole, and at least half as many
+//   TVs as the plain list: a cut one shows about a sixteenth): its list;
 // - the `-l` reply is cut and the plain one is not (its first serial is the
 //   `-l` one without the spilled digit, the `-l` lines that came whole agree
 //   with it): every TV of the plain list, each with the model of its `-l`

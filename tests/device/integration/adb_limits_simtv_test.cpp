@@ -88,7 +88,7 @@ TEST_F(AdbLimitsSimTv, AConnectPastTheCeilingIsRefused) {
 
   EXPECT_EQ(app.call("device_connect", {{"ip", third}, {"port", 5555}}).error_text(),
             "connect failed: adb 29.0.6-debian already holds 2 TVs and one adb server keeps at most 2; disconnect "
-            "TVs that are done before connecting more");
+            "TVs that are done (adb disconnect, or restart the adb server) before connecting more");
   const std::string listed = env_.adb({"devices"});
   EXPECT_EQ(listed.find(third), std::string::npos) << listed;
   // A TV adb holds reconnects; once one is disconnected the third has room.
