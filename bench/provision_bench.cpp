@@ -4,19 +4,25 @@
 // `xargs -P`; the per-TV time inside a batch next to one TV alone; and one TV
 // alone against a simulated TV that keeps Nagle's algorithm on. Ours and
 // baseline alternate in one run. Prints table rows (bench_row.h); asserts
-// nothing about time. (A batch of 1,024 simulated TVs is out of reach here:
-// Debian's adb 29 server falls over at about a thousand network devices.)
+// nothing about time. A batch of 1,024 TVs goes over as many adb servers,
+// each on its own port, as keeps every one below the most it holds
+// (adb_ceiling.h): one adb server falls over at about a thousand.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench_row.h"
+#include "device/adb/adb_ceiling.h"
 #include "device/adb/adb_exe.h"
+#include "platform/process_limits.h"
 #include "provisioning/launcher/launcher_constants.h"
 #include "simtv/sim_fleet.h"
 #include "support/test_app.h"
@@ -91,6 +97,25 @@ std::vector<std::vector<std::string>> read_records(const fs::path& log) {
   return out;
 }
 
+// An adb for a server of its own: Debian's adb with its own port and HOME.
+fs::path adb_for_server(const fs::path& dir, std::uint16_t port) {
+  fs::create_directories(dir / "home");
+  const fs::path exe = dir / "adb";
+  std::ofstream(exe) << "#!/bin/sh\nHOME=" << shell_quote((dir / "home").string())
+                     << " ANDROID_ADB_SERVER_PORT=" << port << " exec "
+                     << shell_quote(testing::system_adb().string()) << " \"$@\"\n";
+  fs::permissions(exe, fs::perms::owner_all);
+  return exe;
+}
+
+// A cached APK the batch accepts, in `app`'s cache.
+fs::path cached_apk(testing::TestApp& app) {
+  auto apk = app.folders.root() / "cache" / "apk" / (std::string(64, 'c') + ".apk");
+  fs::create_directories(apk.parent_path());
+  std::ofstream(apk) << R"({"package":"dev.morvane.iptv","versionCode":120})";
+  return apk;
+}
+
 struct Bench {
   testing::SimFleet& fleet;
   testing::TestApp& app;
@@ -98,6 +123,7 @@ struct Bench {
   fs::path scripts;
   std::vector<std::vector<std::string>> sequence;  // recorded for `recorded_serial`
   std::string recorded_serial;
+  fs::path adb = testing::system_adb();  // what the xargs baseline runs
   bool ok = true;
 
   Json job(const std::string& serial) const {
@@ -137,7 +163,7 @@ struct Bench {
       const fs::path script = scripts / ("tv" + std::to_string(i) + ".sh");
       std::ofstream out(script);
       for (const auto& args : sequence) {
-        out << shell_quote(testing::system_adb().string());
+        out << shell_quote(adb.string());
         for (const auto& a : args) out << ' ' << shell_quote(a == recorded_serial ? serials[i] : a);
         out << " >/dev/null 2>&1\n";
       }
@@ -153,6 +179,77 @@ struct Bench {
     return secs_since(t0);
   }
 };
+
+// 1,024 TVs at concurrency 8 on each of as many adb servers as their ceiling
+// asks for, all servers at once, against the same adb commands run by
+// `xargs -P 8` per server, all at once. Each server has its own port, HOME
+// and fleet, and its own program state (one backend runs one server).
+bool thousand_tvs(const Bench& recorded) {
+  constexpr std::size_t kTvs = 1024;
+  const std::size_t ceiling = adb_device_ceiling(open_file_limit());
+  if (ceiling == 0) {
+    std::fprintf(stderr, "1,024 TVs: the open-file limit leaves adb no room for a TV\n");
+    return false;
+  }
+  const std::size_t servers = (kTvs + ceiling - 1) / ceiling;
+  struct Server {
+    fs::path adb;
+    std::vector<std::string> serials;
+    std::unique_ptr<testing::SimFleet> fleet;
+    std::unique_ptr<testing::TestApp> app;
+    std::unique_ptr<Bench> bench;
+  };
+  std::vector<Server> site(servers);
+  bool ok = true;
+  for (std::size_t k = 0; k < servers; ++k) {
+    Server& sv = site[k];
+    sv.app = std::make_unique<testing::TestApp>();
+    sv.adb = adb_for_server(sv.app->dir.path() / "server", testing::free_loopback_port());
+    testing::run_capture(sv.adb, {"start-server"});
+    Json tvs = Json::array();
+    for (std::size_t i = k; i < kTvs; i += servers) {
+      sv.serials.push_back(testing::unique_loopback_host() + ":5555");
+      tvs.push_back({{"address", sv.serials.back()}, {"model", tv_model()}});
+    }
+    sv.fleet = std::make_unique<testing::SimFleet>(Json{{"tvs", tvs}});
+    std::atomic<std::size_t> next{0};
+    std::vector<std::future<void>> connecting;
+    for (int w = 0; w < 16; ++w)
+      connecting.push_back(std::async(std::launch::async, [&] {
+        for (std::size_t i; (i = next++) < sv.serials.size();) testing::run_capture(sv.adb, {"connect", sv.serials[i]});
+      }));
+    for (auto& c : connecting) c.get();
+    sv.app->state.store_adb(make_adb_exe(sv.adb));
+    Answer listed = sv.app->call("device_list");
+    if (!listed.ok || listed.value.size() != sv.serials.size()) {
+      std::fprintf(stderr, "server %zu lists %s\n", k, listed.ok ? std::to_string(listed.value.size()).c_str()
+                                                                 : listed.error_text().c_str());
+      ok = false;
+    }
+    sv.bench = std::make_unique<Bench>(Bench{*sv.fleet, *sv.app, cached_apk(*sv.app), sv.app->dir.path() / "xargs",
+                                             recorded.sequence, recorded.recorded_serial, sv.adb});
+  }
+  // Every server at once; the wall time until the last one is done.
+  const auto all_at_once = [&](auto run) {
+    const auto t0 = Clock::now();
+    std::vector<std::future<double>> runs;
+    for (auto& sv : site) runs.push_back(std::async(std::launch::async, [&sv, &run] { return run(*sv.bench, sv); }));
+    for (auto& r : runs) r.get();
+    return secs_since(t0);
+  };
+  const double ours = all_at_once([](Bench& b, const Server& sv) { return b.ours(sv.serials, 8); });
+  const double base = all_at_once([](Bench& b, const Server& sv) { return b.xargs(sv.serials, 8); });
+  bench::print_row("provision_batch of 1,024 TVs over " + std::to_string(servers) + " adb servers (" +
+                       std::to_string(site[0].serials.size()) + " TVs each, ceiling " + std::to_string(ceiling) +
+                       ") at concurrency 8 each vs the same adb commands by xargs -P 8 each",
+                   bench::duration(ours), bench::duration(base), ours / base);
+  // adb 29's server does not end while its TVs go away: it ends first.
+  for (auto& sv : site) {
+    ok = ok && sv.bench->ok;
+    testing::run_capture(sv.adb, {"kill-server"});
+  }
+  return ok;
+}
 
 }  // namespace
 
@@ -173,10 +270,7 @@ int main() {
   env.adb({"connect", nagle_tv});
 
   testing::TestApp app;
-  auto apk = app.folders.root() / "cache" / "apk" / (std::string(64, 'c') + ".apk");
-  fs::create_directories(apk.parent_path());
-  std::ofstream(apk) << R"({"package":"dev.morvane.iptv","versionCode":120})";
-  Bench b{fleet, app, apk, app.dir.path() / "xargs", {}, serials[0]};
+  Bench b{fleet, app, cached_apk(app), app.dir.path() / "xargs", {}, serials[0]};
 
   // The adb command sequence of one TV, recorded through a noting adb.
   {
@@ -217,6 +311,7 @@ int main() {
     }
   }
 
-  if (!b.ok) std::fprintf(stderr, "provision_bench: a provisioning run failed\n");
-  return b.ok ? 0 : 1;
+  const bool site_ok = thousand_tvs(b);
+  if (!b.ok || !site_ok) std::fprintf(stderr, "provision_bench: a provisioning run failed\n");
+  return b.ok && site_ok ? 0 : 1;
 }

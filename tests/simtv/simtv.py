@@ -52,6 +52,7 @@ import hashlib
 import json
 import os
 import re
+import resource
 import shlex
 import socket
 import struct
@@ -910,6 +911,10 @@ class Fleet:
 
 
 def main():
+    # A fleet of hundreds of TVs holds two sockets a TV: take the hard limit.
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft < hard:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--config", help="fleet file (JSON)")
     ap.add_argument("--tv", action="append", default=[], help="ADDRESS:PORT[:reject|none|silent]")
