@@ -430,6 +430,9 @@ def main():
             continue
         base = by_name[s.baseline]
         label = "window" if s.name == "ours" else f"window ({s.name})"
+        if s.baseline != "bare":
+            o, b, r = compare(s, base, "painted")
+            row(f"{label}: start to the sign-in form painted vs {base.name} (median of {n})", ms(o), ms(b), r)
         o, b, r = compare(s, base, "command")
         row(f"{label}: start to the page's first bridge command (median of {n})", ms(o), ms(b), r)
         o, b, r = compare(s, base, "pss")
