@@ -312,7 +312,7 @@ def row(label, ours, base, ratio):
 
 
 # The stages in the order of a start; "request:" marks are folded below.
-STAGES = ["gtk", "context", "spawn:network", "spawn:web", "load", "page", "request:/index.html", "script",
+STAGES = ["exec", "gtk", "run", "context", "spawn:network", "spawn:web", "load", "page", "request:/index.html", "script",
           "command", "answer:secure_get", "answer:secure_status", "fonts", "parsed", "rendered", "server:start",
           "server:end", "seen", "loaded", "fcp", "painted"]
 

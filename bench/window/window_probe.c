@@ -3,7 +3,9 @@
  * is one line "NAME NANOSECONDS" (CLOCK_MONOTONIC) appended to the file named
  * by TARSEL_WINDOW_PROBE_OUT:
  *
+ *   exec           the process image loaded (this library's constructor)
  *   gtk            GTK initialised (gtk_init / gtk_init_check returned)
+ *   run            the application's loop asked to run (g_application_run)
  *   context        the web context exists
  *   spawn:network  the network process is being started
  *   spawn:web      the web process is being started
@@ -90,6 +92,7 @@ __attribute__((constructor)) static void take_settings(void) {
   paint_selector = take_env("TARSEL_WINDOW_PROBE_PAINT");
   server_part = take_env("TARSEL_WINDOW_PROBE_SERVER");
   unsetenv("LD_PRELOAD");
+  mark("exec");
 }
 
 #define REAL(name, type)                          \
@@ -109,6 +112,12 @@ void gtk_init(int* argc, char*** argv) {
   REAL(gtk_init, void (*)(int*, char***));
   real_gtk_init(argc, argv);
   mark_once("gtk");
+}
+
+int g_application_run(GApplication* app, int argc, char** argv) {
+  REAL(g_application_run, int (*)(GApplication*, int, char**));
+  mark_once("run");
+  return real_g_application_run(app, argc, argv);
 }
 
 WebKitWebContext* webkit_web_context_new(void) {
