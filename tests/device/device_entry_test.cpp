@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/adb/adb_backend.h"
+#include "device/adb/device_entry.h"
 
 namespace tarsel {
 namespace {

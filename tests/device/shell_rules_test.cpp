@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "device/adb/adb_backend.h"
+#include "device/adb/shell_rules.h"
 #include "device/adb/adb_exe.h"
 #include "simtv/sim_fleet.h"
 

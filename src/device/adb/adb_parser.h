@@ -2,7 +2,7 @@
 // What adb's answers mean. Pure functions over the text adb printed, apart
 // from the code that runs it (adb_runner.h, adb_exe.cpp), so every wording
 // is a row of a table test. The device list has its own parser
-// (parse_devices_output, adb_backend.h).
+// (parse_devices_output, device_entry.h).
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,7 +1,8 @@
+#include "device/adb/device_entry.h"
+
 #include "core/decimal.h"
 #include "core/text_lines.h"
 #include "core/utf8_text.h"
-#include "device/adb/adb_backend.h"
 
 namespace tarsel {
 
@@ -17,18 +18,6 @@ std::string_view device_state_name(DeviceState state) {
 
 std::string_view device_transport_name(DeviceTransport transport) {
   return transport == DeviceTransport::tcp ? "tcp" : "usb";
-}
-
-std::string_view connect_stage_name(ConnectStage stage) {
-  switch (stage) {
-    case ConnectStage::tcpip: return "tcpip";
-    case ConnectStage::port_wait: return "port_wait";
-    case ConnectStage::connecting: return "connecting";
-    case ConnectStage::auth_pending: return "auth_pending";
-    case ConnectStage::usb_permission: return "usb_permission";
-    case ConnectStage::read_ip: return "read_ip";
-  }
-  return "connecting";
 }
 
 Json serialize_device_entry(const DeviceEntry& entry) {
@@ -51,10 +40,6 @@ DeviceTransport transport_of(std::string_view serial) {
 }
 
 }  // namespace
-
-std::uint32_t parse_sdk_level(std::string_view text) {
-  return parse_u32(text).value_or(0);
-}
 
 std::optional<DeviceEntry> parse_device_line(std::string_view line) {
   std::string valid = is_valid_utf8(line) ? std::string(line) : utf8_lossy(line);
