@@ -42,6 +42,10 @@ usage: window_bench.py [--runs N] [--settle SECS] [--policies] [--also LABEL=PRO
               bench/window/{bare_window, window_probe.so}
   --policies  also runs the program and the bare window with compositing
               off (WEBKIT_DISABLE_COMPOSITING_MODE) and compares them
+  --cold      every run with empty caches, Mesa's shader cache too: a first
+              start on the machine (by default the shader cache, shared by
+              all windows, is filled by one uncounted run of each first, as
+              on a machine where the program has run before)
   --also      also measures another build of the program (signed out, and
               with a saved sign-in when PROGRAM-demo is beside it), compared
               with the same baseline
@@ -251,12 +255,17 @@ class Subject:
 def one_run(subject, env, probe, settle, world, limit=60.0):
     """The stages in ms from start, PSS and the web process's anonymous memory in KiB."""
     home = tempfile.mkdtemp(prefix="tarsel-window-bench-")
+    cache = world["cache"] or home + "/cache"
+    if world["cache"]:  # the graphics stack's shader cache stays; the windows' own caches go
+        for entry in os.listdir(cache):
+            if entry != "mesa_shader_cache":
+                shutil.rmtree(os.path.join(cache, entry), ignore_errors=True)
     out = os.path.join(home, "marks")
     tools = os.path.join(home, "data", APP_ID, "platform-tools")
     os.makedirs(tools)
     os.symlink(ADB, os.path.join(tools, "adb"))  # the console never downloads the platform tools
     adb_port = str(free_port())
-    run_env = dict(env, **subject.extra, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache",
+    run_env = dict(env, **subject.extra, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=cache,
                    XDG_CONFIG_HOME=home + "/config", ANDROID_ADB_SERVER_PORT=adb_port, LD_PRELOAD=probe,
                    TARSEL_WINDOW_PROBE_OUT=out, TARSEL_WINDOW_PROBE_PAINT=subject.paint,
                    TARSEL_WINDOW_PROBE_SERVER="/installer/v1/me", TARSEL_DEMO_TLS=world["tlsDir"])
@@ -341,6 +350,7 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0)
     parser.add_argument("--policies", action="store_true")
     parser.add_argument("--also", action="append", default=[], metavar="LABEL=PROGRAM")
+    parser.add_argument("--cold", action="store_true")
     args = parser.parse_args()
 
     program = os.path.join(args.build_dir, "tarsel-installer")
@@ -381,7 +391,13 @@ def main():
         started.append(start_keyring(base_env, os.path.join(root, "keyring")))
         mock, server = start_mock(root, base_env)
         started.append(mock)
-        world = {"tlsDir": server["tlsDir"], "record": lambda: signed_in_record(server)}
+        cache = None if args.cold else os.path.join(root, "cache")
+        if cache:
+            os.makedirs(cache)
+        world = {"tlsDir": server["tlsDir"], "record": lambda: signed_in_record(server), "cache": cache}
+        if cache:  # each window once, uncounted, so that every counted run finds the shaders compiled
+            for subject in subjects:
+                one_run(subject, base_env, probe, 0, world)
 
         for i in range(args.runs):
             # Interleaved, in a rotating order: load from others on the machine
