@@ -529,6 +529,7 @@ export const en: TextDictionary = {
       "key": "The phone’s security key could not be created or read. Close and reopen Tarsel Installer.",
       "pair_failed": "Pairing failed. Reopen the code screen on the TV and use the new code and port.",
       "invalid_target": "Type the IP and port, e.g. 192.168.1.7:37145.",
+      "adb_full": "adb on this computer already holds as many TVs as it can keep (about a thousand). Disconnect the TVs that are done, or restart the adb server between parts of the property, then connect again.",
       "generic": "Could not connect to the TV. Try again."
     },
     "stages": {

@@ -527,6 +527,7 @@ export const id = {
       "key": "Kunci keamanan HP tidak bisa dibuat atau dibaca. Tutup lalu buka lagi Tarsel Installer.",
       "pair_failed": "Pemasangan gagal. Buka lagi layar kode di TV dan pakai kode serta port yang baru.",
       "invalid_target": "Tulis IP dan port, contoh 192.168.1.7:37145.",
+      "adb_full": "adb di komputer ini sudah memegang TV sebanyak yang sanggup ditanganinya (sekitar seribu). Putuskan TV yang sudah selesai, atau mulai ulang server adb di antara bagian properti, lalu sambungkan lagi.",
       "generic": "Gagal terhubung ke TV. Coba lagi."
     },
     "stages": {

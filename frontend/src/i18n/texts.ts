@@ -42,12 +42,14 @@ export function hintCode(step: { status: string; code?: string | null }): HintCo
 
 export const PAIRING_ERROR_CODES = [
   "wrong_code", "pair_refused", "network", "tls", "not_paired", "connect_refused", "tcpip_failed",
-  "auth_pending", "unauthorized", "protocol", "key", "pair_failed", "invalid_target", "generic",
+  "auth_pending", "unauthorized", "protocol", "key", "pair_failed", "invalid_target", "adb_full", "generic",
 ] as const;
 export type PairingErrorCode = (typeof PAIRING_ERROR_CODES)[number];
 
 export function pairingErrorCode(text: string): PairingErrorCode {
   if (text === "invalid_code") return "wrong_code";
+  // device_connect's refusal once adb's server holds as many TVs as it can keep.
+  if (text.startsWith("connect failed: adb ") && text.includes(" already holds ")) return "adb_full";
   return (PAIRING_ERROR_CODES as readonly string[]).includes(text) ? (text as PairingErrorCode) : "generic";
 }
 

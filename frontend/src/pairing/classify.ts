@@ -8,9 +8,12 @@ export function classifyConnectError(error: unknown): PairingErrorCode {
 
 /**
  * What a connect view shows for a failed connect: the pairing text when the TV
- * only waits for approval, else the general advice. Views keep the code and
- * call this at render time, so a language switch changes the text too.
+ * only waits for approval or adb holds all the TVs it can, else the general
+ * advice. Views keep the code and call this at render time, so a language
+ * switch changes the text too.
  */
 export function connectFailureText(t: TextDictionary, code: PairingErrorCode): string {
-  return code === "auth_pending" || code === "unauthorized" ? t.pairing.errors[code] : t.connect.connectFailed;
+  return code === "auth_pending" || code === "unauthorized" || code === "adb_full"
+    ? t.pairing.errors[code]
+    : t.connect.connectFailed;
 }

@@ -21,6 +21,9 @@ describe("classifyConnectError", () => {
     ["adb_missing", "generic"],
     ["timeout", "generic"],
     ["failed to connect to 192.168.1.7:5555", "generic"],
+    ["connect failed: adb 29.0.6-debian already holds 976 TVs and one adb server keeps at most 976; disconnect TVs " +
+      "that are done (adb disconnect, or restart the adb server) before connecting more", "adb_full"],
+    ["connect failed: failed to connect to '192.168.1.7:5555': Connection refused", "generic"],
     ["", "generic"],
   ])("reads %j as %s", (text, code) => {
     expect(classifyConnectError(text)).toBe(code);
