@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/result.h"
-#include "device/adb/adb_backend.h"
+#include "device/adb/device_entry.h"
 #include "device/adb/adb_error.h"
 
 namespace tarsel {
