@@ -6,7 +6,7 @@
 #include "core/utf8_text.h"
 #include "platform/arp_table_text.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 std::optional<std::pair<std::string, std::string>> parse_arp_line(std::string_view line) {
   auto cols = utf8_split_ws(line);
@@ -33,4 +33,4 @@ ArpTable parse_arp_table(std::string_view text) {
 
 ArpTable read_arp_table() { return parse_arp_table(read_arp_table_text().value_or(std::string())); }
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

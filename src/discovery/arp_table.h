@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 // IP text exactly as the table writes it -> lower-cased hardware address.
 using ArpTable = std::map<std::string, std::string>;
@@ -24,4 +24,4 @@ ArpTable parse_arp_table(std::string_view text);
 // Blocking. Never fails: an unreadable table gives an empty one.
 ArpTable read_arp_table();
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -5,7 +5,7 @@
 
 #include "device/connection/connection_rules.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 std::string_view survey_os_name(SurveyOs os) {
   switch (os) {
@@ -75,4 +75,4 @@ std::vector<SurveyCandidate> merge_candidates(const std::vector<SurveyCandidate>
   return out;
 }
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

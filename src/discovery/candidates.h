@@ -11,7 +11,7 @@
 #include "device/adb/adb_backend.h"
 #include "provisioning/pipeline/precheck.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 using Ipv4 = std::array<std::uint8_t, 4>;
 
@@ -50,4 +50,4 @@ void merge_candidate(SurveyCandidate& into, const SurveyCandidate& incoming);
 // candidates whose ip does not read as an address, unmerged, in order.
 std::vector<SurveyCandidate> merge_candidates(const std::vector<SurveyCandidate>& candidates);
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 namespace {
 
@@ -89,4 +89,4 @@ SurveyOs os_hint(const SurveyCandidate& c) {
   return SurveyOs::other;
 }
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -6,7 +6,7 @@
 
 #include "discovery/candidates.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 // The maker named in a free text ("SAMSUNG QE55" gives "Samsung"), or none.
 std::optional<std::string> brand_display_name(std::string_view text);
@@ -18,4 +18,4 @@ bool brand_contains(const SurveyCandidate& c, std::string_view word);
 
 SurveyOs os_hint(const SurveyCandidate& c);
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -8,7 +8,7 @@
 #include "core/utf8_text.h"
 #include "discovery/hints.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 namespace {
 
@@ -108,4 +108,4 @@ std::vector<SurveyCandidate> browse_multicast_dns(std::chrono::milliseconds budg
   return found.take();
 }
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -13,7 +13,7 @@
 #include "device/multicast/mdns_browser.h"
 #include "discovery/candidates.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 // The service types browsed, in order.
 const std::vector<std::string_view>& survey_service_types();
@@ -49,4 +49,4 @@ class BrowseCandidateSet {
 // cannot start); never fails.
 std::vector<SurveyCandidate> browse_multicast_dns(std::chrono::milliseconds budget);
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

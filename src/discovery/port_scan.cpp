@@ -2,7 +2,7 @@
 
 #include "platform/tcp_scan.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 std::vector<Ipv4> lan_subnet_hosts(const Ipv4& address) {
   std::vector<Ipv4> hosts;
@@ -24,4 +24,4 @@ std::vector<std::string> scan_hosts(const std::vector<Ipv4>& hosts, std::chrono:
   return out;
 }
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

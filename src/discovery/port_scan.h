@@ -8,7 +8,7 @@
 
 #include "discovery/candidates.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 inline constexpr std::uint16_t kAdbPort = 5555;
 
@@ -22,4 +22,4 @@ std::vector<Ipv4> lan_subnet_hosts(const Ipv4& address);
 std::vector<std::string> scan_hosts(const std::vector<Ipv4>& hosts, std::chrono::milliseconds timeout,
                                     std::size_t concurrency);
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

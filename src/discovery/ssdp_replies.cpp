@@ -1,6 +1,6 @@
 #include "discovery/ssdp_replies.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 bool SsdpReplies::add(SurveyCandidate reply) {
   // A candidate from SSDP is its sender and its names; the brand follows
@@ -16,4 +16,4 @@ bool SsdpReplies::add(SurveyCandidate reply) {
   return true;
 }
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -12,7 +12,7 @@
 
 #include "discovery/candidates.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 // Distinct replies kept per sender: a device answers each of the four
 // search targets once, and "ssdp:all" once per service it offers.
@@ -33,4 +33,4 @@ class SsdpReplies {
   std::map<std::string, std::set<std::vector<std::string>>> seen_;  // sender -> names of kept replies
 };
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -6,7 +6,7 @@
 #include "discovery/ssdp_replies.h"
 #include "platform/udp_search.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::vector<SurveyCandidate> ssdp_search(std::chrono::milliseconds window) {
   return found.take();
 }
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -11,7 +11,7 @@
 
 #include "discovery/candidates.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 inline constexpr std::size_t kSsdpBufferSize = 2048;
 
@@ -31,4 +31,4 @@ SurveyCandidate ssdp_candidate(const std::string& sender, std::string_view reply
 // what is kept); never fails.
 std::vector<SurveyCandidate> ssdp_search(std::chrono::milliseconds window);
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -12,7 +12,7 @@
 #include "discovery/ssdp_search.h"
 #include "discovery/tv_probe.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 namespace {
 
@@ -185,4 +185,4 @@ std::vector<SurveyRow> run_survey(const std::vector<Ipv4>& hosts, const std::sha
   return rows;
 }
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -15,7 +15,7 @@
 #include "discovery/arp_table.h"
 #include "discovery/candidates.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 inline constexpr std::size_t kMaxSurveyHosts = 1024;
 
@@ -53,4 +53,4 @@ struct SurveyTiming {
 std::vector<SurveyRow> run_survey(const std::vector<Ipv4>& hosts, const std::shared_ptr<AdbBackend>& adb,
                                   const SurveyTiming& timing = {});
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -8,7 +8,7 @@
 #include "provisioning/launcher/launcher_app.h"
 #include "provisioning/pipeline/precheck.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 namespace {
 
@@ -123,4 +123,4 @@ std::vector<SurveyCandidate> probe_tvs(const std::vector<std::string>& addresses
   return out;
 }
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -11,7 +11,7 @@
 #include "device/adb/adb_backend.h"
 #include "discovery/candidates.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 
 inline constexpr std::size_t kProbesAtATime = 4;
 inline constexpr std::uint16_t kAdbProbePort = 5555;
@@ -35,4 +35,4 @@ std::vector<SurveyCandidate> probe_tvs(const std::vector<std::string>& addresses
                                        const std::shared_ptr<AdbBackend>& adb,
                                        std::size_t at_a_time = kProbesAtATime);
 
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace tarsel::shell {
+namespace tarsel {
 
 AssetTable::AssetTable(std::span<const AssetEntry> entries, std::span<const std::string_view> script_hashes)
     : entries_(entries), hashes_(script_hashes) {
@@ -72,4 +72,4 @@ std::string_view content_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace tarsel::shell {
+namespace tarsel {
 
 struct AssetEntry {
   std::string_view path;  // "/index.html", "/assets/index-1a2b.js"
@@ -44,4 +44,4 @@ std::string_view content_type_for(std::string_view path);
 // The table built from the front end's build output (generated at build time).
 const AssetTable& embedded_assets();
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

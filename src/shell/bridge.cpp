@@ -1,6 +1,6 @@
 #include "shell/bridge.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 namespace {
 
@@ -100,4 +100,4 @@ void Bridge::deliver(std::uint64_t id, const std::string& name, const std::strin
                                                  nullptr, nullptr, nullptr, nullptr);
 }
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

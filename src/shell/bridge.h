@@ -14,7 +14,7 @@
 #include "shell/bridge_core.h"
 #include "shell/main_queue.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 inline constexpr const char* kBridgeHandlerName = "tarsel";
 
@@ -55,4 +55,4 @@ class Bridge final : public EventSink, private BridgePage {
   JSCContext* js_ = nullptr;  // holds the reply values
 };
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

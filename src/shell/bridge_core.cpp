@@ -8,7 +8,7 @@
 #include "core/command_names.h"
 #include "shell/origin.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 void BridgeCore::attach(BridgePage& page, std::string window_label) {
   page_ = &page;
@@ -98,4 +98,4 @@ void BridgeCore::deliver(const std::string& name, const std::string& payload_jso
   for (std::uint64_t id : ids) page_->deliver(id, name, payload_json);
 }
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

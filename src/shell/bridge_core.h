@@ -20,7 +20,7 @@
 #include "core/json.h"
 #include "shell/bridge_message.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 // The way back to the page for one call; exactly one of the two is called.
 class BridgeReply {
@@ -88,4 +88,4 @@ class BridgeCore final : public EventSink {
   std::map<std::uint64_t, std::string> subscriptions_;  // id -> event name
 };
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

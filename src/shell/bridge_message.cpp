@@ -1,6 +1,6 @@
 #include "shell/bridge_message.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 bool json_nesting_within(std::string_view text, std::size_t max_depth) {
   std::size_t depth = 0;
@@ -39,4 +39,4 @@ std::string bridge_json_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

@@ -11,7 +11,7 @@
 
 #include "core/json.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 inline constexpr std::size_t kMaxBridgeMessageBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxBridgeNesting = 64;
@@ -34,4 +34,4 @@ std::optional<BridgeCall> parse_bridge_call(std::string_view text);
 // (control characters escaped), text that is not UTF-8 mended.
 std::string bridge_json_text(const Json& value);
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

@@ -4,5 +4,5 @@
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
-  tarsel::shell::run_application(argc, argv, tarsel::build_app_config, tarsel::shell::embedded_assets());
+  tarsel::run_application(argc, argv, tarsel::build_app_config, tarsel::embedded_assets());
 }

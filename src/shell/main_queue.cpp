@@ -1,6 +1,6 @@
 #include "shell/main_queue.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 MainQueue::MainQueue(GMainContext* context) : context_(context ? context : g_main_context_default()) {}
 
@@ -28,4 +28,4 @@ gboolean MainQueue::drain(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

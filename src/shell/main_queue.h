@@ -8,7 +8,7 @@
 #include <functional>
 #include <mutex>
 
-namespace tarsel::shell {
+namespace tarsel {
 
 class MainQueue {
  public:
@@ -26,4 +26,4 @@ class MainQueue {
   bool scheduled_ = false;
 };
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

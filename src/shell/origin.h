@@ -2,7 +2,7 @@
 // The origin the window's own pages come from: our scheme, host "localhost".
 #include <string_view>
 
-namespace tarsel::shell {
+namespace tarsel {
 
 inline constexpr std::string_view kScheme = "tarsel";
 inline constexpr std::string_view kOrigin = "tarsel://localhost";
@@ -14,4 +14,4 @@ inline bool is_own_origin_uri(std::string_view uri) {
   return uri.substr(0, prefix.size()) == prefix;
 }
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

@@ -6,7 +6,7 @@
 
 #include "core/app_config.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 std::optional<AssetResponse> serve_asset(const AssetTable& table, std::string_view uri) {
   if (!is_own_origin_uri(uri)) return std::nullopt;
@@ -74,4 +74,4 @@ void register_asset_scheme(WebKitWebContext* context, const AssetTable& table,
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

@@ -10,7 +10,7 @@
 #include "shell/asset_table.h"
 #include "shell/origin.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 struct AssetResponse {
   std::string content_type;
@@ -26,4 +26,4 @@ std::optional<AssetResponse> serve_asset(const AssetTable& table, std::string_vi
 void register_asset_scheme(WebKitWebContext* context, const AssetTable& table,
                            std::function<void(const std::string&)> on_request = {});
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

@@ -4,7 +4,7 @@
 
 #include "shell/scheme_server.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 namespace {
 
@@ -105,4 +105,4 @@ GtkWidget* create_main_window(GtkApplication* app, WebKitWebView* view, const Wi
   return win;
 }
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

@@ -14,7 +14,7 @@
 #include "shell/asset_table.h"
 #include "shell/bridge.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 struct WebOptions {
   const AssetTable* assets = nullptr;
@@ -39,4 +39,4 @@ WebKitWebView* create_web_view(WebKitWebContext* context, Bridge& bridge, const 
 // Creates the window from its configuration around the view and loads the page.
 GtkWidget* create_main_window(GtkApplication* app, WebKitWebView* view, const WindowConfig& window);
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 void claim_single_instance(const std::optional<std::filesystem::path>& data_dir) {
   if (!data_dir) return;
@@ -26,4 +26,4 @@ void claim_single_instance(const std::optional<std::filesystem::path>& data_dir)
   _exit(kAlreadyRunningStatus);
 }
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

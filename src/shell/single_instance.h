@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace tarsel::shell {
+namespace tarsel {
 
 inline constexpr const char* kInstanceLockName = "instance.lock";
 inline constexpr int kAlreadyRunningStatus = 1;
@@ -21,4 +21,4 @@ inline constexpr const char* kAlreadyRunningMessage = "Tarsel Installer is alrea
 // program runs on and says why on stderr.
 void claim_single_instance(const std::optional<std::filesystem::path>& data_dir);
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

@@ -23,7 +23,7 @@
 #include "shell/single_instance.h"
 #include "shell/window_icon.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 namespace {
 
@@ -259,4 +259,4 @@ void run_application(int argc, char** argv, const std::function<AppConfig()>& co
   _exit(status);
 }
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

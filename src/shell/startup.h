@@ -16,7 +16,7 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
-namespace tarsel::shell {
+namespace tarsel {
 
 inline constexpr int kStartupFailureStatus = 101;
 
@@ -89,4 +89,4 @@ struct ShellExtras {
 [[noreturn]] void run_application(int argc, char** argv, const std::function<AppConfig()>& config_builder,
                                   const AssetTable& assets, const ShellExtras& extras = {});
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

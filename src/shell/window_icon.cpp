@@ -1,6 +1,6 @@
 #include "shell/window_icon.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 
 GdkPixbuf* window_icon_pixbuf() {
   std::span<const unsigned char> rgba = window_icon_rgba();
@@ -8,4 +8,4 @@ GdkPixbuf* window_icon_pixbuf() {
                                   kWindowIconSize * 4, nullptr, nullptr);
 }
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

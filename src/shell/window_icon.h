@@ -4,7 +4,7 @@
 
 #include <span>
 
-namespace tarsel::shell {
+namespace tarsel {
 
 inline constexpr int kWindowIconSize = 32;
 
@@ -14,4 +14,4 @@ std::span<const unsigned char> window_icon_rgba();
 // The icon as an image for GTK (a new reference over the embedded pixels).
 GdkPixbuf* window_icon_pixbuf();
 
-}  // namespace tarsel::shell
+}  // namespace tarsel

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarsel::discovery {
+namespace tarsel {
 namespace {
 
 constexpr const char* kHeader = "IP address       HW type     Flags       HW address            Mask     Device\n";
@@ -40,4 +40,4 @@ TEST(ArpTable, KeysInByteOrder) {
 }
 
 }  // namespace
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarsel::discovery {
+namespace tarsel {
 namespace {
 
 SurveyCandidate at(std::string ip) {
@@ -70,4 +70,4 @@ TEST(MergeCandidates, AscendingByOctetsThenUnreadableInOrder) {
 }
 
 }  // namespace
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarsel::discovery {
+namespace tarsel {
 namespace {
 
 TEST(BrandDisplayName, RecognisesMakersByTableOrder) {
@@ -66,4 +66,4 @@ TEST(OsHint, DecidesFromTheMergedEvidence) {
 }
 
 }  // namespace
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarsel::discovery {
+namespace tarsel {
 namespace {
 
 mdns::ServiceInfo tv(std::vector<mdns::TxtEntry> txt, std::vector<mdns::Ipv4> v4 = {{192, 168, 1, 30}}) {
@@ -80,4 +80,4 @@ TEST(ServiceLabel, DropsTrailingDotsAndLocal) {
 }
 
 }  // namespace
-}  // namespace tarsel::discovery
+}  // namespace tarsel

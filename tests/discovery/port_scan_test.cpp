@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarsel::discovery {
+namespace tarsel {
 namespace {
 
 TEST(LanSubnetHosts, TheSlash24WithoutTheAddressItself) {
@@ -44,4 +44,4 @@ TEST(ScanHosts, EmptyListGivesEmptyResult) {
 }
 
 }  // namespace
-}  // namespace tarsel::discovery
+}  // namespace tarsel

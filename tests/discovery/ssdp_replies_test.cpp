@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarsel::discovery {
+namespace tarsel {
 namespace {
 
 SurveyCandidate reply(const std::string& ip, std::vector<std::string> names) {
@@ -46,4 +46,4 @@ TEST(SsdpReplies, SendersBeyondTheCapAreDropped) {
 }
 
 }  // namespace
-}  // namespace tarsel::discovery
+}  // namespace tarsel

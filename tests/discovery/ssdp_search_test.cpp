@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarsel::discovery {
+namespace tarsel {
 namespace {
 
 TEST(SsdpRequest, SixLinesEndingInAnEmptyOne) {
@@ -48,4 +48,4 @@ TEST(SsdpCandidate, NamesInServerStUsnOrderAndFirstBrand) {
 }
 
 }  // namespace
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -2,7 +2,7 @@
 
 #include "discovery/survey.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 namespace {
 
 std::vector<std::string> texts(const std::vector<Ipv4>& hosts) {
@@ -88,4 +88,4 @@ TEST(ParseHostRanges, HugeSpanStopsAtTheHostCap) {
 }
 
 }  // namespace
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -2,7 +2,7 @@
 
 #include "discovery/survey.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 namespace {
 
 PrecheckReport report(std::uint32_t accounts = 0, std::uint32_t extra_users = 0,
@@ -122,4 +122,4 @@ TEST(SurveyMerge, OneRowPerTvWithEachSourcesContribution) {
 }
 
 }  // namespace
-}  // namespace tarsel::discovery
+}  // namespace tarsel

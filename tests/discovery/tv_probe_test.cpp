@@ -8,7 +8,7 @@
 #include "provisioning/tv_scripts.h"
 #include "support/scripted_adb_backend.h"
 
-namespace tarsel::discovery {
+namespace tarsel {
 namespace {
 
 using testing::ScriptedAdbBackend;
@@ -192,4 +192,4 @@ TEST(ProbeTvs, AtMostFourAtATimeInAddressOrderAndABrokenProbeGivesNothing) {
 }
 
 }  // namespace
-}  // namespace tarsel::discovery
+}  // namespace tarsel

@@ -14,11 +14,11 @@
 #include "core/app_config.h"
 #include "shell/scheme_server.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 const AssetTable& test_pages();
 }
 
-namespace tarsel::shell {
+namespace tarsel {
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,4 +129,4 @@ TEST(SchemeServer, ServesPagesWithThePolicyAndTypesByExtension) {
 }
 
 }  // namespace
-}  // namespace tarsel::shell
+}  // namespace tarsel

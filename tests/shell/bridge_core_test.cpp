@@ -13,7 +13,7 @@
 
 #include "core/command_error.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 namespace {
 
 using namespace std::chrono_literals;
@@ -323,4 +323,4 @@ TEST_F(BridgeCoreTest, ACommandsEventsReachThePageBeforeItsAnswer) {
 }
 
 }  // namespace
-}  // namespace tarsel::shell
+}  // namespace tarsel

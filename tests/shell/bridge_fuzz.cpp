@@ -33,13 +33,13 @@ std::string message_of(const std::uint8_t* data, std::size_t size) {
 }
 
 void check_round_trip(const tarsel::Json& value) {
-  if (tarsel::Json::parse(tarsel::shell::bridge_json_text(value)) != value) std::abort();
+  if (tarsel::Json::parse(tarsel::bridge_json_text(value)) != value) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace tarsel::shell;
+  using namespace tarsel;
   if (size == 0) return 0;
   const std::string text = message_of(data, size);
   auto call = parse_bridge_call(text);

@@ -27,8 +27,8 @@ const std::array<CommandEntry, 4> kSessionStubs = {{
 }};
 
 bool front_end_embedded() {
-  const auto entries = shell::embedded_assets().entries();
-  return std::any_of(entries.begin(), entries.end(), [](const shell::AssetEntry& e) {
+  const auto entries = embedded_assets().entries();
+  return std::any_of(entries.begin(), entries.end(), [](const AssetEntry& e) {
     return e.path.find("/plus-jakarta-sans-") != std::string_view::npos;
   });
 }
@@ -58,7 +58,7 @@ class PreferDarkTheme {
 TEST(EmbeddedPage, LightThemeHoldsWhenTheDesktopPrefersDark) {
   REQUIRE_FRONT_END();
   PreferDarkTheme dark;
-  WebHarness h(kSessionStubs, &shell::embedded_assets());
+  WebHarness h(kSessionStubs, &embedded_assets());
   // The preference does reach the page...
   ASSERT_EQ(h.run("return matchMedia('(prefers-color-scheme: dark)').matches"), true);
   // ...and the page stays light.
@@ -68,7 +68,7 @@ TEST(EmbeddedPage, LightThemeHoldsWhenTheDesktopPrefersDark) {
 
 TEST(EmbeddedPage, TheCallModuleIsFetchedWithTheMainScript) {
   REQUIRE_FRONT_END();
-  WebHarness h(kSessionStubs, &shell::embedded_assets());
+  WebHarness h(kSessionStubs, &embedded_assets());
   const auto& requests = WebHarness::requests();
   auto core = [&] {
     return std::find_if(requests.begin(), requests.end(),
@@ -100,7 +100,7 @@ void render(WebHarness& h, const std::string& text) {
 
 TEST(EmbeddedPage, FontFacesAreFetchedBySubset) {
   REQUIRE_FRONT_END();
-  WebHarness h(kSessionStubs, &shell::embedded_assets());
+  WebHarness h(kSessionStubs, &embedded_assets());
   ASSERT_EQ(h.run("return getComputedStyle(document.body).fontFamily.split(',')[0]"), "\"Plus Jakarta Sans\"");
 
   render(h, "Provisioning hotel TVs");

@@ -18,7 +18,7 @@
 #include "shell/scheme_server.h"
 #include "shell/shell_window.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 namespace {
 
 TEST(Startup, ConfigurationIsBuiltOnAThreadWithAnEightMiBStack) {
@@ -128,4 +128,4 @@ TEST(Navigation, OnlyOurOriginMayBeShown) {
 }
 
 }  // namespace
-}  // namespace tarsel::shell
+}  // namespace tarsel

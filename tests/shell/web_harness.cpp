@@ -7,7 +7,7 @@
 #include "core/app_config.h"
 #include "shell/shell_window.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 const AssetTable& test_pages();
 }
 
@@ -16,15 +16,15 @@ namespace tarsel::testing {
 namespace {
 
 // One web context per asset table, kept for the whole test run.
-WebKitWebContext* shared_context(const shell::AssetTable& assets) {
-  static std::map<const shell::AssetTable*, WebKitWebContext*> contexts;
+WebKitWebContext* shared_context(const AssetTable& assets) {
+  static std::map<const AssetTable*, WebKitWebContext*> contexts;
   WebKitWebContext*& context = contexts[&assets];
   if (!context) {
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display for the web view tests");
-    shell::WebOptions options;
+    WebOptions options;
     options.assets = &assets;
     options.on_request = [](const std::string& path) { WebHarness::requests().push_back(path); };
-    context = shell::create_web_context(options);
+    context = create_web_context(options);
   }
   return context;
 }
@@ -45,24 +45,24 @@ std::vector<std::string>& WebHarness::refused() {
   return v;
 }
 
-WebHarness::WebHarness(std::span<const CommandEntry> table, const shell::AssetTable* assets) {
-  WebKitWebContext* context = shared_context(assets ? *assets : shell::test_pages());
+WebHarness::WebHarness(std::span<const CommandEntry> table, const AssetTable* assets) {
+  WebKitWebContext* context = shared_context(assets ? *assets : test_pages());
   requests().clear();
   refused().clear();
   // The bridge and its queue outlive the test: answers may still be queued.
-  queue = new shell::MainQueue;
-  bridge = new shell::Bridge(*queue);
+  queue = new MainQueue;
+  bridge = new Bridge(*queue);
   state_ = new AppState;
   folders_ = new TempFolders(dir_.path());
   dispatcher_ = new Dispatcher(AppHandle{state_, bridge, folders_}, table);
   bridge->set_dispatcher(dispatcher_);
-  shell::WebOptions options;
+  WebOptions options;
   options.on_refused = [](const std::string& uri) { WebHarness::refused().push_back(uri); };
   WindowConfig wc;
-  view = shell::create_web_view(context, *bridge, wc, options);
+  view = create_web_view(context, *bridge, wc, options);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &loaded_);
   wc.content = "index.html";
-  window = shell::create_main_window(nullptr, view, wc);
+  window = create_main_window(nullptr, view, wc);
   if (!wait_until([this] { return loaded_; })) throw std::runtime_error("the page did not load");
   if (!assets && !wait_until([this] { return run("return window.pageReady === true") == true; }))
     throw std::runtime_error("the test page's script did not run");

@@ -24,7 +24,7 @@ class WebHarness {
   // Shows the test pages (and waits for their script), or the given assets'
   // index.html (and waits for its load only).
   explicit WebHarness(std::span<const CommandEntry> table = command_table(),
-                      const shell::AssetTable* assets = nullptr);
+                      const AssetTable* assets = nullptr);
   ~WebHarness();
 
   // Loads a URI (or HTML with a base URI) and waits until the load finished.
@@ -40,8 +40,8 @@ class WebHarness {
   // Destroys the window and its view; the bridge and its queue stay.
   void close_window();
 
-  shell::MainQueue* queue;
-  shell::Bridge* bridge;
+  MainQueue* queue;
+  Bridge* bridge;
   WebKitWebView* view = nullptr;
   GtkWidget* window = nullptr;
 

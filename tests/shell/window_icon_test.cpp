@@ -6,7 +6,7 @@
 
 #include "shell/window_icon.h"
 
-namespace tarsel::shell {
+namespace tarsel {
 namespace {
 
 GdkPixbuf* load(const std::string& name) {
@@ -54,4 +54,4 @@ TEST(WindowIcon, PngFilesHaveTheirSizes) {
 }
 
 }  // namespace
-}  // namespace tarsel::shell
+}  // namespace tarsel

@@ -10,8 +10,8 @@
 
 int main(int argc, char** argv) {
   static const tarsel::demo::DemoTrust trust = tarsel::demo::DemoTrust::from_environment();
-  tarsel::shell::ShellExtras extras;
+  tarsel::ShellExtras extras;
   extras.commands = tarsel::demo::demo_command_table(trust);
   extras.on_web_context = [](WebKitWebContext* context) { trust.allow_in(context); };
-  tarsel::shell::run_application(argc, argv, tarsel::build_app_config, tarsel::shell::embedded_assets(), extras);
+  tarsel::run_application(argc, argv, tarsel::build_app_config, tarsel::embedded_assets(), extras);
 }

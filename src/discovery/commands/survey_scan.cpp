@@ -12,20 +12,20 @@ namespace tarsel::commands {
 Json survey_scan(CommandContext& ctx) {
   auto ranges = command_arg_opt_string_list(ctx, "ranges");
 
-  std::vector<discovery::Ipv4> hosts;
+  std::vector<Ipv4> hosts;
   if (ranges) {
-    hosts = value_or_throw(discovery::parse_host_ranges(*ranges));
+    hosts = value_or_throw(parse_host_ranges(*ranges));
   }
   if (hosts.empty()) {
-    if (auto lan = select_lan_interface()) hosts = discovery::lan_subnet_hosts(lan->ipv4);
+    if (auto lan = select_lan_interface()) hosts = lan_subnet_hosts(lan->ipv4);
   }
 
   // Without a backend the survey still runs; it cannot precheck what it finds.
   auto adb = ctx.state().try_adb();
-  auto rows = with_multicast(ctx.app(), [&] { return discovery::run_survey(hosts, adb); });
+  auto rows = with_multicast(ctx.app(), [&] { return run_survey(hosts, adb); });
 
   Json reply = Json::array();
-  for (const auto& row : rows) reply.push_back(discovery::serialize_survey_row(row));
+  for (const auto& row : rows) reply.push_back(serialize_survey_row(row));
   return reply;
 }
 

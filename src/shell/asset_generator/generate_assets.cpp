@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
       }
       src << "\n};\n";
     }
-    src << "\nconst tarsel::shell::AssetEntry entries[] = {\n";
+    src << "\nconst tarsel::AssetEntry entries[] = {\n";
     for (std::size_t i = 0; i < files.size(); ++i)
       src << "    {" << literal("/" + files[i].generic_string()) << ", a" << i << ", sizeof a" << i << "},\n";
     src << "};\n\n";
@@ -110,10 +110,10 @@ int main(int argc, char** argv) {
       for (const auto& h : hashes) src << "    " << literal(h) << ",\n";
       src << "};\n";
     }
-    src << "\n}  // namespace\n\nnamespace tarsel::shell {\n\nconst AssetTable& " << argv[3] << "() {\n"
+    src << "\n}  // namespace\n\nnamespace tarsel {\n\nconst AssetTable& " << argv[3] << "() {\n"
         << "  static const AssetTable table(entries, "
         << (hashes.empty() ? "std::span<const std::string_view>()" : "hashes") << ");\n"
-        << "  return table;\n}\n\n}  // namespace tarsel::shell\n";
+        << "  return table;\n}\n\n}  // namespace tarsel\n";
 
     fs::path out = argv[2];
     fs::path tmp = out;

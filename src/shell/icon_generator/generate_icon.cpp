@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   const int stride = gdk_pixbuf_get_rowstride(icon);
   std::ofstream out(argv[2]);
   out << "// Generated from " << argv[1] << " by tarsel-icon-gen. Do not edit.\n"
-      << "#include \"shell/window_icon.h\"\n\nnamespace tarsel::shell {\nnamespace {\n"
+      << "#include \"shell/window_icon.h\"\n\nnamespace tarsel {\nnamespace {\n"
       << "const unsigned char kPixels[" << width * height * 4 << "] = {";
   for (int y = 0; y < height; ++y) {
     out << "\n ";
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   }
   out << "\n};\n}  // namespace\n\n"
       << "std::span<const unsigned char> window_icon_rgba() { return kPixels; }\n\n"
-      << "}  // namespace tarsel::shell\n";
+      << "}  // namespace tarsel\n";
   g_object_unref(icon);
   return out ? 0 : 1;
 }
