@@ -133,6 +133,8 @@ export async function openApp(bed: Bed, viewport = { width: 1100, height: 760 },
     page.evaluate(([i, n, p]) => window.__tarselEvents?.deliver(i as number, n as string, p), [id, name, payload] as const),
   );
   await page.addInitScript(() => {
+    // The page's window with the fake WebKit's hooks; typed by the page, not here.
+    // eslint-disable-next-line @typescript-eslint/no-explicit-any
     const w = window as unknown as Record<string, any>;
     w.__cspViolations = [];
     document.addEventListener("securitypolicyviolation", (e) => w.__cspViolations.push(`${e.violatedDirective} ${e.blockedURI}`));

@@ -64,10 +64,10 @@ describe("addresses", () => {
       urls.push(input);
       return server.fetch(input, init);
     };
-    const c = new InstallerApiClient("https://h///", (client as any).hooks, spy);
+    const c = new InstallerApiClient("https://h///", (client as unknown as { hooks: SessionHooks }).hooks, spy);
     await c.rooms("p 2/b");
     await c.currentRelease("p 2/b");
-    const plain = new InstallerApiClient("https://h", (client as any).hooks, spy);
+    const plain = new InstallerApiClient("https://h", (client as unknown as { hooks: SessionHooks }).hooks, spy);
     await plain.rooms("p 2/b");
     expect(urls).toEqual([
       "https://h/installer/v1/properties/p%202%2Fb/rooms",

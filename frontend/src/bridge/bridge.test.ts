@@ -206,10 +206,10 @@ describe("the shell modules", () => {
   it("round-trips the session record through secure_set and secure_get", async () => {
     const store = createSessionStore();
     const transport = { refresh: vi.fn(), logout: vi.fn(async () => undefined) };
-    const first = new SessionManager(store, transport as any, () => 1_000);
+    const first = new SessionManager(store, transport as unknown as ConstructorParameters<typeof SessionManager>[1], () => 1_000);
     await first.signIn({ access_token: "at", expires_in: 3600, refresh_token: "trt" + "z".repeat(43), refresh_expires_in: 100 }, "https://api.test");
     expect(backend.calls.filter((c) => c.cmd === "secure_set")).toHaveLength(1);
-    const second = new SessionManager(store, transport as any, () => 2_000);
+    const second = new SessionManager(store, transport as unknown as ConstructorParameters<typeof SessionManager>[1], () => 2_000);
     expect(await second.restore()).toBe("ok");
     expect(second.current).toEqual(first.current);
   });

@@ -38,6 +38,9 @@ export function ApkSourcePicker(ctx: Pick<TabContext, "wizard" | "dispatch" | "a
     const id = wizard.property?.id;
     if (!id || wizard.release || asked.current === id) return;
     void loadRelease(id);
+    // loadRelease reads refs and the stable dispatch only; the release is
+    // asked again when the property or the chosen release changes, not per render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [wizard.property?.id, wizard.release]);
 
   // Only the property chosen last is taken, whichever rooms reply comes first.

@@ -51,7 +51,9 @@ export function ControlTab(ctx: TabContext) {
     setScreenshot(null);
     setDetails(null);
     if (serial) void loadDetails(serial);
-    // Loaded again only when another TV's overview arrives.
+    // Loaded again only when another TV's overview arrives (loadDetails
+    // reads the serial through a ref and is new on every render).
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [serial]);
 
   const runControl = async (action: ControlAction) => {

@@ -64,7 +64,7 @@ export async function pairFlow(
     return { kind: "failed", paired: false, ip, code: classifyConnectError(error) };
   }
   progress.phase("finding");
-  let port: number | null = null;
+  let port: number | null;
   try {
     const found = await bridge.findConnectPort(ip, guid);
     port = typeof found === "number" ? found : null;

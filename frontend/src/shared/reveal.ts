@@ -12,7 +12,6 @@ export function useReveal<T extends HTMLElement>(key: unknown, follow?: unknown)
   useEffect(() => {
     if (key) ref.current?.scrollIntoView?.({ block: "center" });
     // `key` is read through the closure; `follow` only re-runs the reveal.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [key, follow]);
   return ref;
 }

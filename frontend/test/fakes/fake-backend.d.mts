@@ -1,3 +1,4 @@
+/* eslint-disable @typescript-eslint/no-explicit-any -- the JavaScript fakes take whatever JSON a test hands them */
 import type {
   ActionOutcome, BatchAction, CommandAnswers, CommandName, DeviceEntry, DeviceProps, EventPayloads, NetworkInfo, PlatformInfo, ProvisionResult,
   StepRecord, SurveyRow,

@@ -1,3 +1,4 @@
+/* eslint-disable @typescript-eslint/no-explicit-any -- the JavaScript fakes take whatever JSON a test hands them */
 export interface LoggedRequest {
   route: string;
   method: string;

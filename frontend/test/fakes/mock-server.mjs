@@ -159,7 +159,7 @@ export function createMockServer(options = {}) {
     if (req.method === "OPTIONS") return withCors({ status: 204, headers: {}, body: "" }, origin);
     const url = new URL(req.url, "https://mock.invalid");
     const found = ROUTES.find(([, method, pattern]) => method === req.method && pattern.test(url.pathname));
-    let body = null;
+    let body;
     try {
       body = req.body ? JSON.parse(req.body) : null;
     } catch {

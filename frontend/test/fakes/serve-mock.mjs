@@ -58,7 +58,7 @@ function controlServer(mock) {
     req.on("data", (chunk) => chunks.push(chunk));
     req.on("end", () => {
       const url = new URL(req.url ?? "/", "http://control");
-      let body = {};
+      let body;
       try {
         body = chunks.length ? JSON.parse(Buffer.concat(chunks).toString("utf8")) : {};
       } catch {

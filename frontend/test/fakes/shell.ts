@@ -15,7 +15,9 @@ export function installFakeShell(): FakeBackend {
           try {
             return JSON.stringify(await backend.call(cmd, args));
           } catch (error) {
-            // WebKit rejects with an Error carrying the error text as a JSON string.
+            // WebKit rejects with an Error carrying the error text as a JSON string,
+            // and nothing else.
+            // eslint-disable-next-line preserve-caught-error -- WebKit's rejection has no cause
             throw new Error(JSON.stringify(typeof error === "string" ? error : String(error)));
           }
         },
