@@ -1,8 +1,10 @@
 // The runner and AdbExe against the fake adb: deadlines, the 5 s pipe rule,
 // decoding, classification and the argument vectors of every operation.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,39 @@ using testing::secs_since;
 
 std::vector<std::string> argv_of(const Json& call) { return call["argv"].get<std::vector<std::string>>(); }
 
+// Seconds from when the fake logged `call` (its start-up done) until now.
+// Bounds on what the runner does after the fake started are taken from
+// there: on a busy machine the Python start-up alone can take seconds.
+double secs_since_logged(const Json& call) {
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count() - call["t"].get<double>();
+}
+
+// Deadlines for a fake that is to be killed at one. A fake killed before it
+// logged its call shows nothing of the child, and on a busy machine its
+// start-up alone can outlast 1.5 s, so such a run is repeated with the next
+// one. Each is half a second past whole seconds: the error shows them cut.
+constexpr std::chrono::milliseconds kKillDeadlines[] = {1500ms, 3500ms, 7500ms, 15500ms};
+
+std::string whole_secs(std::chrono::milliseconds d) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(d).count()) + " s";
+}
+
+// The call the fake logged with `argv`, waited for up to a minute; null when
+// none came.
+Json wait_for_call(const FakeAdb& fake, const std::vector<std::string>& argv) {
+  const auto until = Clock::now() + 60s;
+  while (Clock::now() < until) {
+    try {
+      for (const auto& call : fake.calls())
+        if (argv_of(call) == argv) return call;
+    } catch (const std::exception&) {
+      // A line read while it was being written; the next look sees it whole.
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return nullptr;
+}
+
 TEST(AdbRunner, ChildThatPrintsNothing) {
   FakeAdb fake;
   auto out = run_adb_with_timeout(fake.path(), {"x"}, 10s, "adb");
@@ -37,14 +72,20 @@ TEST(AdbRunner, ChildThatPrintsNothing) {
 TEST(AdbRunner, DeadlineKillsAndReapsTheChild) {
   FakeAdb fake;
   fake.scenario({{"default", {{"exec_sleep", 100}}}});
-  auto t0 = Clock::now();
-  auto err = failure_of([&] { run_adb_with_timeout(fake.path(), {"shell", "x"}, 1500ms, "dpm list-owners"); });
-  double took = secs_since(t0);
-  ASSERT_TRUE(err);
-  EXPECT_EQ(adb_error_display(*err), "timeout: dpm list-owners (1 s)");
-  EXPECT_GE(took, 1.5);
-  EXPECT_LT(took, 1.5 + 0.4);  // killed at the deadline, not after a grace period
-  auto calls = fake.calls();
+  std::vector<Json> calls;
+  for (const auto deadline : kKillDeadlines) {
+    std::filesystem::remove(fake.dir() / "calls.jsonl");
+    auto t0 = Clock::now();
+    auto err = failure_of([&] { run_adb_with_timeout(fake.path(), {"shell", "x"}, deadline, "dpm list-owners"); });
+    double took = secs_since(t0);
+    const double due = std::chrono::duration<double>(deadline).count();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(adb_error_display(*err), "timeout: dpm list-owners (" + whole_secs(deadline) + ")");
+    EXPECT_GE(took, due);
+    EXPECT_LT(took, due + 0.4);  // killed at the deadline, not after a grace period
+    calls = fake.calls();
+    if (!calls.empty()) break;
+  }
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(calls[0]["pid"].get<int>())));  // no zombie
 }
@@ -52,6 +93,14 @@ TEST(AdbRunner, DeadlineKillsAndReapsTheChild) {
 bool process_gone(int pid) {
   // A zombie still has its /proc entry; a reaped or never-child process is gone.
   return !std::filesystem::exists("/proc/" + std::to_string(pid));
+}
+
+// Neither ended (a zombie) nor gone.
+bool process_running(int pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto end_of_name = stat.rfind(')');
+  return end_of_name != std::string::npos && end_of_name + 2 < stat.size() && stat[end_of_name + 2] != 'Z';
 }
 
 // An adb that prints without end is stopped at the stream's limit (64 MiB
@@ -86,24 +135,34 @@ TEST(AdbRunner, AWrapperScriptLeavesNoChildBehind) {
   const auto wrapper = dir.path() / "adb";
   std::ofstream(wrapper) << "#!/bin/sh\n" << fake.path().string() << " \"$@\"\necho done\n";
   ::chmod(wrapper.c_str(), 0755);
+  // The deadline case goes through kKillDeadlines until the fake got going.
   // The flood gets a long deadline: printing 64 MiB under a sanitizer on a
   // busy machine can take longer than the first case's short one.
+  using Ms = std::chrono::milliseconds;
   const struct {
     Json step;
-    std::chrono::milliseconds deadline;
-    std::string text;
+    std::vector<Ms> deadlines;
+    std::function<std::string(Ms)> text;
   } cases[] = {
-      {{{"exec_sleep", 100}}, 1500ms, "timeout: adb (1 s)"},
-      {{{"flood", "stdout"}}, 60s, "io: adb printed more than 64 MiB on standard output; the run was stopped"},
+      {{{"exec_sleep", 100}},
+       {std::begin(kKillDeadlines), std::end(kKillDeadlines)},
+       [](Ms d) { return "timeout: adb (" + whole_secs(d) + ")"; }},
+      {{{"flood", "stdout"}},
+       {60s},
+       [](Ms) { return std::string("io: adb printed more than 64 MiB on standard output; the run was stopped"); }},
   };
-  for (const auto& [step, deadline, text] : cases) {
-    std::filesystem::remove(fake.dir() / "calls.jsonl");
+  for (const auto& [step, deadlines, text] : cases) {
     fake.scenario({{"default", step}});
-    auto err = failure_of([&] { run_adb_with_timeout(wrapper, {"devices"}, deadline, "adb"); });
-    ASSERT_TRUE(err) << step.dump();
-    EXPECT_EQ(adb_error_display(*err), text);
-    auto calls = fake.calls();
-    ASSERT_EQ(calls.size(), 1u);
+    std::vector<Json> calls;
+    for (const auto deadline : deadlines) {
+      std::filesystem::remove(fake.dir() / "calls.jsonl");
+      auto err = failure_of([&] { run_adb_with_timeout(wrapper, {"devices"}, deadline, "adb"); });
+      ASSERT_TRUE(err) << step.dump();
+      EXPECT_EQ(adb_error_display(*err), text(deadline));
+      calls = fake.calls();
+      if (!calls.empty()) break;
+    }
+    ASSERT_EQ(calls.size(), 1u) << step.dump();
     const int adb_pid = calls[0]["pid"].get<int>();
     // The grandchild was killed at once; its parent (gone too) reaps it, or init does.
     auto until = Clock::now() + 2s;
@@ -115,13 +174,14 @@ TEST(AdbRunner, AWrapperScriptLeavesNoChildBehind) {
 TEST(AdbRunner, StreamHeldOpenByABackgroundProcessCountsAsEmptyAfterFiveSeconds) {
   FakeAdb fake;
   fake.scenario({{"default", {{"stdout", "lost"}, {"stderr", "lost too"}, {"hold_pipe", 12}}}});
-  auto t0 = Clock::now();
   auto out = run_adb_with_timeout(fake.path(), {"x"}, 30s, "adb");
-  double took = secs_since(t0);
+  auto calls = fake.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  double took = secs_since_logged(calls[0]);  // the fake ends just after it logged
   EXPECT_EQ(out.stdout_bytes, "");
   EXPECT_EQ(out.stderr_bytes, "");  // the grandchild holds both pipes: 5 s each
   EXPECT_GE(took, 9.9);
-  EXPECT_LT(took, 11.5);
+  EXPECT_LT(took, 11.5);  // not until the grandchild ends at 12 s
 }
 
 TEST(AdbRunner, ShortGraceWindowAppliesToEachStream) {
@@ -129,10 +189,11 @@ TEST(AdbRunner, ShortGraceWindowAppliesToEachStream) {
   fake.scenario({{"default", {{"stdout", "x"}, {"hold_pipe", 5}}}});
   AdbRunOptions opts;
   opts.pipe_grace = 300ms;
-  auto t0 = Clock::now();
   auto out = run_adb_with_timeout(fake.path(), {"x"}, 30s, "adb", opts);
   EXPECT_EQ(out.stdout_bytes, "");
-  EXPECT_LT(secs_since(t0), 2.0);
+  auto calls = fake.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_LT(secs_since_logged(calls[0]), 2.0);  // the grandchild holds the pipes for 5 s
 }
 
 TEST(AdbRunner, InvalidUtf8BecomesReplacementCharacters) {
@@ -161,26 +222,39 @@ TEST(AdbRunner, MissingOrNonExecutableBinaryIsNotAvailable) {
   }
 }
 
+// Seven quick runs start while a slow child is running and must each end
+// while it still is, however long the fakes take to start. The slow child
+// prints, then sleeps a minute unless it is killed once they are done.
 TEST(AdbRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {
   FakeAdb fake;
-  fake.scenario({{"by_args", {{"-s S shell slow", {{"sleep", 4}, {"stdout", "slow"}}}}},
+  fake.scenario({{"by_args", {{"-s S shell slow", {{"stdout", "slow"}, {"sleep", 60}}}}},
                  {"default", {{"stdout", "fast"}}}});
   auto adb = make_adb_exe(fake.path());
-  std::vector<double> took(8);
-  std::vector<std::string> text(8);
+  std::string slow_text;
+  std::atomic<bool> slow_done{false};
+  std::thread slow([&] {
+    slow_text = adb->adb_shell("S", "slow", 120s);
+    slow_done = true;
+  });
+  const Json slow_call = wait_for_call(fake, {"-s", "S", "shell", "slow"});
+  EXPECT_FALSE(slow_call.is_null()) << "the slow child did not start";
+  const int slow_pid = slow_call.is_null() ? -1 : slow_call["pid"].get<int>();
+  std::vector<std::string> text(7);
+  std::vector<char> slow_still_running(7);
   std::vector<std::thread> threads;
-  auto t0 = Clock::now();
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < 7; ++i)
     threads.emplace_back([&, i] {
-      if (i > 0) std::this_thread::sleep_for(200ms);  // the slow child is already running
-      text[i] = adb->adb_shell("S", i == 0 ? "slow" : "fast", 30s);
-      took[i] = secs_since(t0);
+      text[i] = adb->adb_shell("S", "fast", 30s);
+      slow_still_running[i] = slow_pid > 0 && process_running(slow_pid);
     });
   for (auto& t : threads) t.join();
-  EXPECT_EQ(text[0], "slow");
-  for (int i = 1; i < 8; ++i) {
+  // Its run reaps it, so while that run is on the id is still the slow child's.
+  if (slow_pid > 0 && !slow_done) ::kill(slow_pid, SIGKILL);
+  slow.join();
+  EXPECT_EQ(slow_text, "slow");
+  for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(text[i], "fast");
-    EXPECT_LT(took[i], 2.5) << "run " << i << " waited for the slow one";
+    EXPECT_TRUE(slow_still_running[i]) << "run " << i << " waited for the slow one";
   }
 }
 
@@ -408,11 +482,13 @@ TEST(AdbExeFake, ConnectUntilWithZeroWaitGivesAuthPendingAtOnce) {
   FakeAdb fake;
   fake.scenario({{"default", {{"stdout", "failed to authenticate to 10.0.0.5:5555\n"}}}});
   std::vector<ConnectStage> stages;
-  auto t0 = Clock::now();
   auto err = failure_of([&] {
     make_adb_exe(fake.path())->adb_connect_until("10.0.0.5", 5555, 0s, [&](ConnectStage s) { stages.push_back(s); });
   });
-  EXPECT_LT(secs_since(t0), 0.9);
+  auto calls = fake.calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(argv_of(calls.back()), (std::vector<std::string>{"connect", "10.0.0.5:5555"}));  // no list after it
+  EXPECT_LT(secs_since_logged(calls.back()), 0.9);  // nor the pause in front of one
   EXPECT_EQ(err, AdbError::wireless_error(WirelessErrorKind::auth_pending));
   EXPECT_EQ(stages, (std::vector<ConnectStage>{ConnectStage::connecting, ConnectStage::auth_pending}));
 }

@@ -2,8 +2,10 @@
 """A stand-in `adb` for what no simulated TV can show.
 
 Copy this file into a folder as `adb` (mode 0755) and put `scenario.json`
-beside it. Every call appends {"argv": [...], "stdin": "..."} to
-`calls.jsonl` in that folder. The scenario:
+beside it. Every call appends {"argv": [...], "stdin": "...", "pid": N,
+"t": seconds} to `calls.jsonl` in that folder; "t" is CLOCK_MONOTONIC (a
+C++ steady_clock reading) when the call was logged, so a test can time
+what follows the fake's own start-up. The scenario:
 
     {"default": STEP,
      "by_args": {"devices -l": STEP, ...},   argv after the program, joined by " "
@@ -59,7 +61,7 @@ step = step or scenario.get("by_args", {}).get(" ".join(args)) or scenario.get("
 
 stdin = sys.stdin.buffer.read().decode("utf-8", "replace") if step.get("read_stdin") else None
 with open(os.path.join(here, "calls.jsonl"), "a") as log:
-    log.write(json.dumps({"argv": args, "stdin": stdin, "pid": os.getpid()}) + "\n")
+    log.write(json.dumps({"argv": args, "stdin": stdin, "pid": os.getpid(), "t": time.monotonic()}) + "\n")
 
 if "flood" in step:
     stream = sys.stdout if step["flood"] == "stdout" else sys.stderr
