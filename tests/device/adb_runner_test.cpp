@@ -216,7 +216,7 @@ TEST(AdbRunner, MissingOrNonExecutableBinaryIsNotAvailable) {
       {garbage, "adb is not available: Exec format error"},
   };
   for (const auto& [path, text] : cases) {
-    auto err = failure_of([&] { make_adb_exe(path)->adb_devices(); });
+    auto err = failure_of([&path = path] { make_adb_exe(path)->adb_devices(); });
     ASSERT_TRUE(err) << path;
     EXPECT_EQ(adb_error_display(*err), text);
   }
