@@ -83,7 +83,10 @@ std::uint16_t free_loopback_port() {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return 0;  // what the unbound socket would have named
+  }
   socklen_t len = sizeof a;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   ::close(fd);
@@ -118,7 +121,12 @@ AdbServerEnv::AdbServerEnv() : home_(make_temp_dir("adbhome")), port_(free_loopb
 }
 
 AdbServerEnv::~AdbServerEnv() {
-  adb({"kill-server"});
+  // A destructor must not throw: a server that cannot be stopped is left to
+  // exit with its idle timeout.
+  try {
+    adb({"kill-server"});
+  } catch (...) {
+  }
   std::error_code ec;
   fs::remove_all(home_, ec);
 }
