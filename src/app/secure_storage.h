@@ -52,6 +52,7 @@ class SecureStorage {
 
  private:
   // get()'s answer: the reply, or the code it failed with.
+  // NOLINTNEXTLINE(bugprone-exception-escape): the implicit moves of a Json member do not throw
   struct ReadAnswer {
     Json reply;
     std::optional<std::string> error;

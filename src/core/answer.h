@@ -8,6 +8,7 @@
 namespace tarsel {
 
 // One answer to one invocation: a JSON value, or an error string.
+// NOLINTNEXTLINE(bugprone-exception-escape): the implicit moves of a Json member do not throw
 struct Answer {
   bool ok = true;
   Json value;  // the reply when ok, else the error text as a JSON string

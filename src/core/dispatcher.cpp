@@ -63,6 +63,8 @@ void handle_invocation(Dispatcher& dispatcher, Invocation inv, bool from_own_ori
     inv.responder.err(allowed.reason());
     return;
   }
+  // dispatch() moves from the call only when it takes it (returns true).
+  // NOLINTNEXTLINE(bugprone-use-after-move)
   if (!dispatcher.dispatch(std::move(inv))) inv.responder.err("Command " + inv.command + " not found");
 }
 

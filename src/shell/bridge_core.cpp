@@ -47,8 +47,9 @@ void BridgeCore::receive(std::optional<std::string_view> message, std::unique_pt
     handle_event_command(inv);
     return;
   }
+  // dispatch() moves from the call only when it takes it (returns true).
   if (!dispatcher_ || !dispatcher_->dispatch(std::move(inv)))
-    inv.responder.err("Command " + inv.command + " not found");
+    inv.responder.err("Command " + inv.command + " not found");  // NOLINT(bugprone-use-after-move)
 }
 
 void BridgeCore::handle_event_command(Invocation& inv) {

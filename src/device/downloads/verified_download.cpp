@@ -191,7 +191,7 @@ std::filesystem::path download_verified_file(std::string_view url, std::string_v
   std::filesystem::create_directories(folder, ec);
   if (ec) throw ApkFailure(ApkError::io(ec));
 
-  const std::filesystem::path final_path = folder / (digest + ".apk");
+  std::filesystem::path final_path = folder / (digest + ".apk");
   // One download per final file at a time, across threads and processes: a
   // second caller waits here and then reuses the first one's verified file.
   std::optional<FileLock> one_in_flight;

@@ -119,7 +119,7 @@ std::string write_new_file(const fs::path& dir, std::string_view contents,
     sync_file(fd.get());
     const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
     for (unsigned n = 1;; ++n) {
-      const std::string name = name_for(n);
+      std::string name = name_for(n);
       // linkat never replaces an entry and never follows one at the new name.
       int rc = temp_name.empty()
                    ? ::linkat(AT_FDCWD, self.c_str(), dir_fd.get(), name.c_str(), AT_SYMLINK_FOLLOW)
