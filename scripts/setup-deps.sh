@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   # build
   build-essential cmake pkg-config ninja-build clang
+  # lint: C++ layout and checks (scripts/lint.sh)
+  clang-format clang-tidy
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev libzip-dev libbrotli-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
