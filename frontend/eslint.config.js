@@ -16,10 +16,7 @@ const importOf = (area) => `^(\\.\\./)+${area}(/.*)?$`;
 const boundary = (files, areas, why) => ({
   files,
   rules: {
-    "no-restricted-imports": [
-      "error",
-      { patterns: areas.map((area) => ({ regex: importOf(area), message: why })) },
-    ],
+    "no-restricted-imports": ["error", { patterns: areas.map((area) => ({ regex: importOf(area), message: why })) }],
   },
 });
 
@@ -44,8 +41,16 @@ export default tseslint.config(
   boundary(["src/wizard/**"], ["console", "app"], "the wizard does not reach into the console (or the frame)"),
   boundary(["src/console/**"], ["wizard", "app"], "the console does not reach into the wizard (or the frame)"),
   boundary(
-    ["src/shared/**", "src/bridge/**", "src/api/**", "src/session/**", "src/i18n/**", "src/guide/**", "src/diag/**",
-     "src/csv/**"],
+    [
+      "src/shared/**",
+      "src/bridge/**",
+      "src/api/**",
+      "src/session/**",
+      "src/i18n/**",
+      "src/guide/**",
+      "src/diag/**",
+      "src/csv/**",
+    ],
     AREAS,
     "shared modules do not depend on a feature area",
   ),

@@ -6,7 +6,12 @@ import { tvProps } from "../test/fakes/fake-backend.mjs";
 import type { Session } from "./harness";
 import { button, id } from "./wizard-bed";
 
-export const tv = (n: number, model = `TV ${n}`): DeviceEntry => ({ serial: `192.168.1.${n}:5555`, transport: "tcp", state: "device", model });
+export const tv = (n: number, model = `TV ${n}`): DeviceEntry => ({
+  serial: `192.168.1.${n}:5555`,
+  transport: "tcp",
+  state: "device",
+  model,
+});
 
 /** TVs adb lists over USB at start, each with its properties. */
 export function listTvs(s: Session, devices: DeviceEntry[]): void {
@@ -15,7 +20,10 @@ export function listTvs(s: Session, devices: DeviceEntry[]): void {
 }
 
 export async function openTab(page: Page, tab: keyof typeof id.ws.nav, t = id): Promise<void> {
-  await page.getByRole("navigation", { name: t.ws.back }).getByRole("button", { name: t.ws.nav[tab], exact: true }).click();
+  await page
+    .getByRole("navigation", { name: t.ws.back })
+    .getByRole("button", { name: t.ws.nav[tab], exact: true })
+    .click();
   await page.getByRole("heading", { name: t.ws.nav[tab], exact: true, level: 1 }).waitFor();
 }
 
@@ -31,8 +39,10 @@ export async function deliverAtOnce(s: Session, event: string, payloads: unknown
   const ids = [...s.backend.subscriptions].filter(([, name]) => name === event).map(([key]) => key);
   await s.page.evaluate(
     ([subscribers, name, list]) => {
-      const sink = (window as unknown as { __tarselEvents: { deliver(i: number, n: string, p: unknown): void } }).__tarselEvents;
-      for (const payload of list as unknown[]) for (const subscriber of subscribers as number[]) sink.deliver(subscriber, name as string, payload);
+      const sink = (window as unknown as { __tarselEvents: { deliver(i: number, n: string, p: unknown): void } })
+        .__tarselEvents;
+      for (const payload of list as unknown[])
+        for (const subscriber of subscribers as number[]) sink.deliver(subscriber, name as string, payload);
     },
     [ids, event, payloads] as const,
   );

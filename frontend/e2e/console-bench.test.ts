@@ -16,15 +16,18 @@ useWizardBed((started, pages) => {
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value: number) => `${value.toFixed(2)} ms`;
 
-type Action = { kind: "deliver"; ids: number[]; payloads: unknown[] } | { kind: "click" } | { kind: "filter"; value: string };
+type Action =
+  { kind: "deliver"; ids: number[]; payloads: unknown[] } | { kind: "click" } | { kind: "filter"; value: string };
 
 /** Runs an action in the page: the time until it was handled, and until the frame after it was painted. */
 async function timeToPaint(page: Page, action: Action): Promise<{ handled: number; painted: number }> {
   return page.evaluate(async (act) => {
     const start = performance.now();
     if (act.kind === "deliver") {
-      const sink = (window as unknown as { __tarselEvents: { deliver(i: number, n: string, p: unknown): void } }).__tarselEvents;
-      for (const payload of act.payloads) for (const subscriber of act.ids) sink.deliver(subscriber, "workspace://action", payload);
+      const sink = (window as unknown as { __tarselEvents: { deliver(i: number, n: string, p: unknown): void } })
+        .__tarselEvents;
+      for (const payload of act.payloads)
+        for (const subscriber of act.ids) sink.deliver(subscriber, "workspace://action", payload);
     } else if (act.kind === "click") {
       document.querySelector<HTMLInputElement>("input[type=checkbox]")!.click();
     } else {
@@ -55,9 +58,15 @@ describe("console benchmark", () => {
     s.backend.script("workspace_batch", async (args) => {
       await release.opened;
       const ids = [...s.backend.subscriptions].filter(([, name]) => name === "workspace://action").map(([key]) => key);
-      const outcomes = (args.serials as string[]).map((serial, i) => ({ serial, status: i % 9 === 0 ? ("fail" as const) : ("ok" as const), code: i % 9 === 0 ? "offline" : undefined }));
+      const outcomes = (args.serials as string[]).map((serial, i) => ({
+        serial,
+        status: i % 9 === 0 ? ("fail" as const) : ("ok" as const),
+        code: i % 9 === 0 ? "offline" : undefined,
+      }));
       for (let burst = 0; burst < 8; burst += 1) {
-        const payloads = outcomes.slice(burst * 8, burst * 8 + 8).map((outcome) => ({ outcome, batchId: args.batchId }));
+        const payloads = outcomes
+          .slice(burst * 8, burst * 8 + 8)
+          .map((outcome) => ({ outcome, batchId: args.batchId }));
         burstTimes.push(await timeToPaint(s.page, { kind: "deliver", ids, payloads }));
       }
       finished.open();
@@ -92,13 +101,17 @@ describe("console benchmark", () => {
       result: i % 7 === 0 ? "failed" : "ok",
       ...(i % 7 === 0 ? { code: "offline" } : {}),
     }));
-    await s.page.evaluate((list) => localStorage.setItem("tarsel.history.v1", JSON.stringify(list.slice(0, 500))), entries);
+    await s.page.evaluate(
+      (list) => localStorage.setItem("tarsel.history.v1", JSON.stringify(list.slice(0, 500))),
+      entries,
+    );
     await s.page.reload();
     await openTab(s.page, "history");
     const items = s.page.getByRole("list", { name: id.ws.nav.history }).getByRole("listitem");
     await expect.poll(() => items.count()).toBe(500);
     const filters: Array<{ handled: number; painted: number }> = [];
-    for (let i = 0; i < 6; i += 1) filters.push(await timeToPaint(s.page, { kind: "filter", value: i % 2 === 0 ? tvs[i].serial : "" }));
+    for (let i = 0; i < 6; i += 1)
+      filters.push(await timeToPaint(s.page, { kind: "filter", value: i % 2 === 0 ? tvs[i].serial : "" }));
     await expect.poll(() => items.count()).toBe(500);
 
     const figures = (label: string, times: Array<{ handled: number; painted: number }>, per = 1) => {

@@ -28,7 +28,12 @@ const HISTORY = Array.from({ length: 6 }, (_, i) => ({
 /** Nothing sticks out sideways: neither the page nor the open dialog's box. */
 async function expectNoOverflow(page: Page): Promise<void> {
   const overflow = await page.evaluate(() => {
-    const boxes = [document.documentElement, ...document.querySelectorAll<HTMLElement>('dialog[open] .modal-box, [role=dialog][aria-labelledby="devmode-title"]')];
+    const boxes = [
+      document.documentElement,
+      ...document.querySelectorAll<HTMLElement>(
+        'dialog[open] .modal-box, [role=dialog][aria-labelledby="devmode-title"]',
+      ),
+    ];
     return boxes.map((box) => box.scrollWidth - box.clientWidth).filter((extra) => extra > 0);
   });
   expect(overflow).toEqual([]);
@@ -36,7 +41,10 @@ async function expectNoOverflow(page: Page): Promise<void> {
 
 async function shoot(page: Page, view: string, lang: Lang, size: { width: number; height: number }): Promise<void> {
   await expectNoOverflow(page);
-  await page.screenshot({ path: join(ARTIFACTS, `console-${view}-${lang}-${size.width}x${size.height}.png`), animations: "disabled" });
+  await page.screenshot({
+    path: join(ARTIFACTS, `console-${view}-${lang}-${size.width}x${size.height}.png`),
+    animations: "disabled",
+  });
 }
 
 describe("console layout", () => {
@@ -45,13 +53,25 @@ describe("console layout", () => {
     { width: 1100, height: 760 },
   ])("renders every tab, the pairing dialog and the guide without overflow at $width×$height", async (size) => {
     const s = await wb.open(size);
-    listTvs(s, [tv(7, "Sony BRAVIA 4K UltraHD Google TV"), tv(8, "Philips 55PUS8007"), { serial: "R58N40ABCDEF", transport: "usb", state: "unauthorized" }]);
-    s.backend.state.apps["192.168.1.7:5555"] = { installed: { versionName: "1.4.2", versionCode: 10402 }, isOurs: true, recorded: "com.google.android.apps.tv.launcherx/.home.HomeActivity", deviceOwner: false };
+    listTvs(s, [
+      tv(7, "Sony BRAVIA 4K UltraHD Google TV"),
+      tv(8, "Philips 55PUS8007"),
+      { serial: "R58N40ABCDEF", transport: "usb", state: "unauthorized" },
+    ]);
+    s.backend.state.apps["192.168.1.7:5555"] = {
+      installed: { versionName: "1.4.2", versionCode: 10402 },
+      isOurs: true,
+      recorded: "com.google.android.apps.tv.launcherx/.home.HomeActivity",
+      deviceOwner: false,
+    };
     s.backend.state.survey = [
       { ip: "192.168.1.30", os: "android", status: "needs_pairing_code", name: "Living room TV (Wireless debugging)" },
       { ip: "192.168.1.31", os: "tizen", status: "unsupported", brand: "Samsung" },
     ];
-    await s.context.addInitScript((stored) => localStorage.setItem("tarsel.history.v1", stored), JSON.stringify(HISTORY));
+    await s.context.addInitScript(
+      (stored) => localStorage.setItem("tarsel.history.v1", stored),
+      JSON.stringify(HISTORY),
+    );
     await s.page.goto(bed.pageUrl);
     await s.page.getByText(id.hints.unauthorized).waitFor();
     await button(s.page, id.ws.tv.discover).click();
@@ -116,13 +136,26 @@ describe("console layout", () => {
     { width: 1100, height: 760 },
   ])("renders the card of a TV being read and a running batch with an offline TV at $width×$height", async (size) => {
     const s = await wb.open(size);
-    const [a, b, c] = [tv(7, "Sony BRAVIA 4K UltraHD Google TV"), tv(8, "Philips 55PUS8007 Ambilight"), tv(9, "TCL 50P635")];
+    const [a, b, c] = [
+      tv(7, "Sony BRAVIA 4K UltraHD Google TV"),
+      tv(8, "Philips 55PUS8007 Ambilight"),
+      tv(9, "TCL 50P635"),
+    ];
     listTvs(s, [a, b, c]);
     const slow = gate();
     const batch = gate();
     s.backend.script("device_overview", async (args, ctx) => {
       if (args.serial === b.serial) await slow.opened;
-      return { serial: args.serial, name: args.serial, model: "TV", androidVersion: "11", sdk: 30, ip: null, installed: ctx.state.apps[args.serial]?.installed ?? null, launcher: { current: null, isOurs: false, recorded: null, deviceOwner: false } };
+      return {
+        serial: args.serial,
+        name: args.serial,
+        model: "TV",
+        androidVersion: "11",
+        sdk: 30,
+        ip: null,
+        installed: ctx.state.apps[args.serial]?.installed ?? null,
+        launcher: { current: null, isOurs: false, recorded: null, deviceOwner: false },
+      };
     });
     s.backend.script("workspace_batch", async (args) => {
       await batch.opened;
@@ -137,7 +170,11 @@ describe("console layout", () => {
     s.backend.addTv({ ...c, state: "offline" });
     await button(s.page, id.connect.refresh).click();
     await s.page.getByText(`${c.serial} · ${id.connect.offline}`).waitFor();
-    await s.page.getByRole("listitem").filter({ hasText: b.serial }).getByRole("button", { name: id.ws.tv.use }).click();
+    await s.page
+      .getByRole("listitem")
+      .filter({ hasText: b.serial })
+      .getByRole("button", { name: id.ws.tv.use })
+      .click();
     await openTab(s.page, "install");
     await button(s.page, id.ws.multi).click();
     await button(s.page, id.ws.batch.launcherOn).click();

@@ -16,7 +16,9 @@ describe("remote tab", () => {
     const s = await wb.open();
     listTvs(s, [tv(7, "Lobby TV")]);
     let keyFails = false;
-    s.backend.script("remote_key", (args) => (keyFails ? { serial: args.serial, status: "fail", code: "offline" } : { serial: args.serial, status: "ok" }));
+    s.backend.script("remote_key", (args) =>
+      keyFails ? { serial: args.serial, status: "fail", code: "offline" } : { serial: args.serial, status: "ok" },
+    );
     await s.page.goto(bed.pageUrl);
     await openTab(s.page, "remote");
     await s.page.getByRole("region", { name: "Lobby TV" }).waitFor();
@@ -24,17 +26,25 @@ describe("remote tab", () => {
     await pad.getByRole("button", { name: id.ws.remote.keys.up }).click();
     await pad.getByRole("button", { name: id.ws.remote.keys.ok }).click();
     // Volume and channel keys stand under visible captions of their own.
-    for (const [column, keys] of [[id.ws.remote.volume, ["volume_up", "volume_down"]], [id.ws.remote.channel, ["channel_up", "channel_down"]]] as const) {
+    for (const [column, keys] of [
+      [id.ws.remote.volume, ["volume_up", "volume_down"]],
+      [id.ws.remote.channel, ["channel_up", "channel_down"]],
+    ] as const) {
       const group = s.page.getByRole("group", { name: column });
       await group.getByText(column, { exact: true }).waitFor();
       for (const k of keys) await group.getByRole("button", { name: id.ws.remote.keys[k] }).waitFor();
     }
-    await s.page.getByRole("group", { name: id.ws.remote.volume }).getByRole("button", { name: id.ws.remote.keys.volume_up }).click();
-    await expect.poll(() => callsOf(s, "remote_key")).toEqual([
-      { serial: "192.168.1.7:5555", key: "up" },
-      { serial: "192.168.1.7:5555", key: "ok" },
-      { serial: "192.168.1.7:5555", key: "volume_up" },
-    ]);
+    await s.page
+      .getByRole("group", { name: id.ws.remote.volume })
+      .getByRole("button", { name: id.ws.remote.keys.volume_up })
+      .click();
+    await expect
+      .poll(() => callsOf(s, "remote_key"))
+      .toEqual([
+        { serial: "192.168.1.7:5555", key: "up" },
+        { serial: "192.168.1.7:5555", key: "ok" },
+        { serial: "192.168.1.7:5555", key: "volume_up" },
+      ]);
     keyFails = true;
     await button(s.page, id.ws.remote.keys.home).click();
     await s.page.getByRole("alert").filter({ hasText: id.ws.codes.offline }).waitFor();
@@ -76,7 +86,11 @@ describe("control tab", () => {
   it("restarts only after the confirmation, takes screenshots and shows the device information", async () => {
     const s = await wb.open();
     listTvs(s, [tv(7, "Lobby TV")]);
-    s.backend.script("device_control", (args) => ({ serial: args.serial, status: args.action === "reboot" ? "warn" : "ok", code: "launch_failed" }));
+    s.backend.script("device_control", (args) => ({
+      serial: args.serial,
+      status: args.action === "reboot" ? "warn" : "ok",
+      code: "launch_failed",
+    }));
     let shotFails = false;
     s.backend.script("device_screenshot", (_args, ctx) => {
       if (shotFails) throw "screencap failed";
@@ -99,14 +113,18 @@ describe("control tab", () => {
     await confirm(s.page, title, id.ws.control.reboot);
     await s.page.getByText(id.ws.done.control).waitFor();
     await button(s.page, id.ws.control.clearCache).click();
-    await expect.poll(() => callsOf(s, "device_control")).toEqual([
-      { serial: "192.168.1.7:5555", action: "reboot" },
-      { serial: "192.168.1.7:5555", action: "clear_cache" },
-    ]);
-    await expect.poll(async () => (await storedHistory(s.page)).map((e) => [e.action, e.result])).toEqual([
-      ["clear_cache", "ok"],
-      ["reboot", "warn"],
-    ]);
+    await expect
+      .poll(() => callsOf(s, "device_control"))
+      .toEqual([
+        { serial: "192.168.1.7:5555", action: "reboot" },
+        { serial: "192.168.1.7:5555", action: "clear_cache" },
+      ]);
+    await expect
+      .poll(async () => (await storedHistory(s.page)).map((e) => [e.action, e.result]))
+      .toEqual([
+        ["clear_cache", "ok"],
+        ["reboot", "warn"],
+      ]);
 
     await button(s.page, id.ws.control.takeScreenshot).click();
     const image = s.page.getByRole("img", { name: id.ws.control.screenshotAlt.replace("{name}", "Lobby TV") });
@@ -127,11 +145,30 @@ describe("control tab", () => {
       if (args.serial === "192.168.1.8:5555") await bOverview.opened;
       void ctx;
       const model = args.serial === "192.168.1.8:5555" ? "Bar TV" : "Lobby TV";
-      return { serial: args.serial, name: model, model, androidVersion: "11", sdk: 30, ip: null, installed: null, launcher: { current: null, isOurs: false, recorded: null, deviceOwner: false } };
+      return {
+        serial: args.serial,
+        name: model,
+        model,
+        androidVersion: "11",
+        sdk: 30,
+        ip: null,
+        installed: null,
+        launcher: { current: null, isOurs: false, recorded: null, deviceOwner: false },
+      };
     });
     s.backend.script("device_details", (args) => {
       if (args.serial === "192.168.1.8:5555") throw "device offline";
-      return { name: "Lobby TV", manufacturer: "", model: "Lobby TV", androidVersion: "11", sdk: 30, storageFreeBytes: null, storageTotalBytes: 1, ip: "", mac: "" };
+      return {
+        name: "Lobby TV",
+        manufacturer: "",
+        model: "Lobby TV",
+        androidVersion: "11",
+        sdk: 30,
+        storageFreeBytes: null,
+        storageTotalBytes: 1,
+        ip: "",
+        mac: "",
+      };
     });
     await s.page.goto(bed.pageUrl);
     await openTab(s.page, "control");
@@ -151,14 +188,23 @@ describe("control tab", () => {
     await button(s.page, id.ws.control.takeScreenshot).click();
     await expect.poll(() => callsOf(s, "device_screenshot").length).toBe(2);
     await openTab(s.page, "tv");
-    await s.page.getByRole("listitem").filter({ hasText: "192.168.1.8:5555" }).getByRole("button", { name: id.ws.tv.use }).click();
+    await s.page
+      .getByRole("listitem")
+      .filter({ hasText: "192.168.1.8:5555" })
+      .getByRole("button", { name: id.ws.tv.use })
+      .click();
     // B's overview is still on its way: A's screenshot and information are gone, and the card names B.
     await openTab(s.page, "control");
-    await s.page.getByRole("status").filter({ hasText: id.ws.reading.replace("{name}", "Bar TV") }).waitFor();
+    await s.page
+      .getByRole("status")
+      .filter({ hasText: id.ws.reading.replace("{name}", "Bar TV") })
+      .waitFor();
     expect(await s.page.locator("img[src^='data:image/png']").count()).toBe(0);
     bOverview.open();
     await s.page.getByRole("region", { name: "Bar TV" }).waitFor();
-    await expect.poll(() => callsOf(s, "device_details").map((a) => a.serial)).toEqual(["192.168.1.7:5555", "192.168.1.8:5555"]);
+    await expect
+      .poll(() => callsOf(s, "device_details").map((a) => a.serial))
+      .toEqual(["192.168.1.7:5555", "192.168.1.8:5555"]);
     lateShot.open();
     await expect.poll(() => button(s.page, id.ws.control.takeScreenshot).isEnabled()).toBe(true);
     expect(await s.page.locator("img[src^='data:image/png']").count()).toBe(0);
@@ -169,30 +215,68 @@ describe("control tab", () => {
 
 describe("history tab", () => {
   const entries = [
-    { id: "e3", at: "2026-03-04T10:00:00.000Z", serial: "192.168.1.8:5555", deviceName: "=Bar, TV", ip: "192.168.1.8", action: "reboot", result: "warn", code: "launch_failed" },
-    { id: "e2", at: "2026-03-04T09:00:00.000Z", serial: "192.168.1.7:5555", deviceName: "Lobby TV", ip: "192.168.1.7", action: "install", result: "ok", code: "ignored", version: "1.5.0 (10500)" },
-    { id: "e1", at: "2026-03-04T08:00:00.000Z", serial: "192.168.1.8:5555", deviceName: "Old Bar", ip: "192.168.1.8", action: "uninstall", result: "failed", code: "device_owner_locked" },
+    {
+      id: "e3",
+      at: "2026-03-04T10:00:00.000Z",
+      serial: "192.168.1.8:5555",
+      deviceName: "=Bar, TV",
+      ip: "192.168.1.8",
+      action: "reboot",
+      result: "warn",
+      code: "launch_failed",
+    },
+    {
+      id: "e2",
+      at: "2026-03-04T09:00:00.000Z",
+      serial: "192.168.1.7:5555",
+      deviceName: "Lobby TV",
+      ip: "192.168.1.7",
+      action: "install",
+      result: "ok",
+      code: "ignored",
+      version: "1.5.0 (10500)",
+    },
+    {
+      id: "e1",
+      at: "2026-03-04T08:00:00.000Z",
+      serial: "192.168.1.8:5555",
+      deviceName: "Old Bar",
+      ip: "192.168.1.8",
+      action: "uninstall",
+      result: "failed",
+      code: "device_owner_locked",
+    },
   ];
 
   it("filters by TV, exports what is shown, clears everything and keeps entries across a reload", async () => {
     const s = await wb.open();
     // A stored item that is not a record at all is left out, not fatal.
-    await s.context.addInitScript((stored) => {
-      if (!sessionStorage.getItem("seeded")) {
-        localStorage.setItem("tarsel.history.v1", stored);
-        sessionStorage.setItem("seeded", "1");
-      }
-    }, JSON.stringify([...entries, null]));
+    await s.context.addInitScript(
+      (stored) => {
+        if (!sessionStorage.getItem("seeded")) {
+          localStorage.setItem("tarsel.history.v1", stored);
+          sessionStorage.setItem("seeded", "1");
+        }
+      },
+      JSON.stringify([...entries, null]),
+    );
     await s.page.goto(bed.pageUrl);
     await openTab(s.page, "history");
     const items = s.page.getByRole("list", { name: id.ws.nav.history }).getByRole("listitem");
     await expect.poll(() => items.count()).toBe(3);
     const filter = s.page.getByRole("combobox", { name: id.ws.history.device });
-    expect(await filter.locator("option").allTextContents()).toEqual([id.ws.history.all, "Old Bar (192.168.1.8:5555)", "Lobby TV (192.168.1.7:5555)"]);
+    expect(await filter.locator("option").allTextContents()).toEqual([
+      id.ws.history.all,
+      "Old Bar (192.168.1.8:5555)",
+      "Lobby TV (192.168.1.7:5555)",
+    ]);
     // Codes show for warn and failed only; text from a TV is text.
     await items.first().getByText(id.ws.codes.launch_failed).waitFor();
     expect(await s.page.getByText(id.ws.codes.unknown).count()).toBe(0);
-    await items.nth(1).getByText(/1\.5\.0 \(10500\)/).waitFor();
+    await items
+      .nth(1)
+      .getByText(/1\.5\.0 \(10500\)/)
+      .waitFor();
 
     await filter.selectOption("192.168.1.8:5555");
     await expect.poll(() => items.count()).toBe(2);

@@ -11,7 +11,8 @@ useWizardBed((started, pages) => {
   wb = pages;
 });
 
-const card = (s: { page: import("playwright-core").Page }, name: string) => s.page.getByRole("region", { name, exact: true });
+const card = (s: { page: import("playwright-core").Page }, name: string) =>
+  s.page.getByRole("region", { name, exact: true });
 
 describe("start-up", () => {
   it("fetches the platform tools once, lists the USB TVs and reads the active TV's overview", async () => {
@@ -22,11 +23,9 @@ describe("start-up", () => {
     await s.page.getByText("Philips", { exact: true }).waitFor();
     await openTab(s.page, "install");
     await card(s, "BRAVIA 4K").waitFor();
-    expect(s.backend.calls.filter((c) => ["platform_info", "ensure_adb", "device_list"].includes(c.cmd)).map((c) => c.cmd)).toEqual([
-      "platform_info",
-      "ensure_adb",
-      "device_list",
-    ]);
+    expect(
+      s.backend.calls.filter((c) => ["platform_info", "ensure_adb", "device_list"].includes(c.cmd)).map((c) => c.cmd),
+    ).toEqual(["platform_info", "ensure_adb", "device_list"]);
     expect(callsOf(s, "device_overview")).toEqual([{ serial: "192.168.1.7:5555" }]);
     // Back from the install tab to the TV tab and again: no second fetch.
     await openTab(s.page, "tv");
@@ -57,7 +56,12 @@ describe("the active TV's overview", () => {
     const s = await wb.open();
     const [a, b] = [tv(7, "Lobby TV"), tv(8, "Room 101 TV")];
     listTvs(s, [a, b]);
-    s.backend.state.apps[a.serial] = { installed: { versionName: "1.4.0", versionCode: 10400 }, isOurs: false, recorded: null, deviceOwner: false };
+    s.backend.state.apps[a.serial] = {
+      installed: { versionName: "1.4.0", versionCode: 10400 },
+      isOurs: false,
+      recorded: null,
+      deviceOwner: false,
+    };
     const gates = { [a.serial]: [] as Array<() => void>, [b.serial]: [] as Array<() => void> };
     let holding = false;
     s.backend.script("device_overview", async (args, ctx) => {
@@ -84,7 +88,11 @@ describe("the active TV's overview", () => {
     // A's overview read again and held; then B is chosen and its read held too.
     await s.page.getByRole("button", { name: id.ws.refresh }).click();
     await openTab(s.page, "tv");
-    await s.page.getByRole("listitem").filter({ hasText: b.serial }).getByRole("button", { name: id.ws.tv.use }).click();
+    await s.page
+      .getByRole("listitem")
+      .filter({ hasText: b.serial })
+      .getByRole("button", { name: id.ws.tv.use })
+      .click();
     await openTab(s.page, "install");
     await expect.poll(() => [gates[a.serial].length, gates[b.serial].length]).toEqual([1, 1]);
     // Until B answers, the card names B as being read, A's card and its actions are gone,
@@ -96,7 +104,8 @@ describe("the active TV's overview", () => {
     expect(await s.page.getByRole("switch", { name: id.ws.launcherTitle }).count()).toBe(0);
     await openTab(s.page, "control");
     await reading.waitFor();
-    for (const name of [id.ws.control.reboot, id.ws.control.openApp, id.ws.control.takeScreenshot]) expect(await button(s.page, name).isDisabled()).toBe(true);
+    for (const name of [id.ws.control.reboot, id.ws.control.openApp, id.ws.control.takeScreenshot])
+      expect(await button(s.page, name).isDisabled()).toBe(true);
     await openTab(s.page, "remote");
     await reading.waitFor();
     expect(await button(s.page, id.ws.remote.keys.home).isDisabled()).toBe(true);
@@ -128,7 +137,14 @@ describe("the active TV's overview", () => {
     await button(s.page, id.ws.batch.launcherOn).click();
     await s.page.getByText(id.ws.codes.not_installed).waitFor();
     const [entry] = await storedHistory(s.page);
-    expect(entry).toMatchObject({ serial: "10.0.0.5:5555", ip: "10.0.0.5", deviceName: "10.0.0.5:5555", action: "launcher_on", result: "failed", code: "not_installed" });
+    expect(entry).toMatchObject({
+      serial: "10.0.0.5:5555",
+      ip: "10.0.0.5",
+      deviceName: "10.0.0.5:5555",
+      action: "launcher_on",
+      result: "failed",
+      code: "not_installed",
+    });
   });
 });
 
@@ -162,9 +178,14 @@ describe("install tab, one TV", () => {
     await s.page.getByRole("combobox", { name: id.ws.apk.property }).selectOption({ label: "Hotel Melati" });
     await button(s.page, id.ws.apk.download).click();
     await s.page.getByText(id.ws.apk.verified).waitFor();
-    expect(bed.mock.log.map((r) => r.route).filter((r) => r === "rooms" || r === "release")).toEqual(["rooms", "release"]);
+    expect(bed.mock.log.map((r) => r.route).filter((r) => r === "rooms" || r === "release")).toEqual([
+      "rooms",
+      "release",
+    ]);
     expect(bed.mock.requests("release")[0].query).toBe("channel=stable&property_id=p-1");
-    expect(callsOf(s, "apk_fetch")).toEqual([{ url: `${bed.mockUrl}/files/tarsel-1.5.0.apk`, sha256: "a".repeat(64), size: 1234, version: "1.5.0" }]);
+    expect(callsOf(s, "apk_fetch")).toEqual([
+      { url: `${bed.mockUrl}/files/tarsel-1.5.0.apk`, sha256: "a".repeat(64), size: 1234, version: "1.5.0" },
+    ]);
     await s.page.getByText(id.ws.relText.not_installed).waitFor();
     await s.page.getByText(id.ws.help.not_installed).waitFor();
 
@@ -172,7 +193,12 @@ describe("install tab, one TV", () => {
     await s.page.getByText(id.ws.done.install).waitFor();
     await s.page.getByText(id.ws.relText.same).waitFor();
     expect(callsOf(s, "app_install")).toEqual([
-      { serial: "192.168.1.7:5555", apkPath: `${s.backend.state.apkCache}/${"a".repeat(64)}.apk`, sha256: "a".repeat(64), versionCode: 10500 },
+      {
+        serial: "192.168.1.7:5555",
+        apkPath: `${s.backend.state.apkCache}/${"a".repeat(64)}.apk`,
+        sha256: "a".repeat(64),
+        versionCode: 10500,
+      },
     ]);
 
     await s.page.getByRole("switch", { name: id.ws.launcherTitle }).click();
@@ -206,7 +232,12 @@ describe("install tab, one TV", () => {
   it("shows a warning outcome as success, a thrown install as failed, and retries a failed rooms or release request only when asked", async () => {
     const s = await wb.open();
     listTvs(s, [tv(7, "Lobby TV")]);
-    s.backend.state.apps[tv(7).serial] = { installed: { versionName: "1.6.0", versionCode: 10600 }, isOurs: false, recorded: "com.vendor.home/.Main", deviceOwner: false };
+    s.backend.state.apps[tv(7).serial] = {
+      installed: { versionName: "1.6.0", versionCode: 10600 },
+      isOurs: false,
+      recorded: "com.vendor.home/.Main",
+      deviceOwner: false,
+    };
     s.backend.script("launcher_set", (args) => ({ serial: args.serial, status: "warn", code: "home_not_set" }));
     s.backend.script("app_install", () => {
       throw "APK is not a verified cache entry";
@@ -283,8 +314,17 @@ describe("install tab, several TVs", () => {
     await s.page.getByRole("combobox", { name: id.install.concurrency }).selectOption("2");
     await button(s.page, id.ws.batch.launcherOff).click();
     await s.page.getByText(id.ws.codes.device_owner_pins_home).waitFor();
-    expect(callsOf(s, "workspace_batch")).toEqual([{ serials: tvs.map((t) => t.serial), action: { type: "launcher_off" }, concurrency: 2, batchId: expect.any(String) }]);
-    const subscribed = s.backend.calls.findIndex((c) => c.cmd === "event_listen" && c.args.event === "workspace://action");
+    expect(callsOf(s, "workspace_batch")).toEqual([
+      {
+        serials: tvs.map((t) => t.serial),
+        action: { type: "launcher_off" },
+        concurrency: 2,
+        batchId: expect.any(String),
+      },
+    ]);
+    const subscribed = s.backend.calls.findIndex(
+      (c) => c.cmd === "event_listen" && c.args.event === "workspace://action",
+    );
     expect(subscribed).toBeLessThan(s.backend.calls.findIndex((c) => c.cmd === "workspace_batch"));
     await expect.poll(() => s.backend.subscriptions.size).toBe(0);
     const rows = s.page.getByRole("list", { name: id.ws.multi }).getByRole("listitem");
@@ -304,8 +344,14 @@ describe("install tab, several TVs", () => {
     s.backend.script("workspace_batch", async (args, ctx) => {
       await hang.opened;
       // Another call's event for the same TV reaches every subscriber; it is not this batch's.
-      await ctx.emit("workspace://action", { outcome: { serial: target.serial, status: "ok" }, batchId: "another-call" });
-      await ctx.emit("workspace://action", { outcome: { serial: target.serial, status: "fail", code: "timeout" }, batchId: args.batchId });
+      await ctx.emit("workspace://action", {
+        outcome: { serial: target.serial, status: "ok" },
+        batchId: "another-call",
+      });
+      await ctx.emit("workspace://action", {
+        outcome: { serial: target.serial, status: "fail", code: "timeout" },
+        batchId: args.batchId,
+      });
       return [{ serial: target.serial, status: "fail", code: "timeout" }];
     });
     await s.page.goto(bed.pageUrl);
@@ -328,7 +374,9 @@ describe("install tab, several TVs", () => {
     await rows.getByText(id.ws.batch.failed, { exact: true }).waitFor();
     await rows.getByText(id.ws.codes.timeout).waitFor();
     expect(callsOf(s, "workspace_batch")).toHaveLength(1);
-    expect((await storedHistory(s.page)).map((e) => [e.action, e.result, e.code])).toEqual([["launcher_on", "failed", "timeout"]]);
+    expect((await storedHistory(s.page)).map((e) => [e.action, e.result, e.code])).toEqual([
+      ["launcher_on", "failed", "timeout"],
+    ]);
     expect(await button(s.page, id.ws.batch.installAll.replace("{n}", "1")).isDisabled()).toBe(false);
   });
 
@@ -385,7 +433,11 @@ describe("install tab, several TVs", () => {
       await release.opened;
       const outcomes = (args.serials as string[]).map((serial) => ({ serial, status: "ok" as const }));
       // Every event in one task of the page, then the reply right after.
-      await deliverAtOnce(s, "workspace://action", outcomes.map((outcome) => ({ outcome, batchId: args.batchId })));
+      await deliverAtOnce(
+        s,
+        "workspace://action",
+        outcomes.map((outcome) => ({ outcome, batchId: args.batchId })),
+      );
       return outcomes;
     });
     await s.page.goto(bed.pageUrl);

@@ -49,7 +49,8 @@ function storeSession(s: Session, fresh = true) {
   return tokens;
 }
 
-const consoleHeading = (s: Session, t = id) => s.page.getByRole("heading", { name: new RegExp(`^${t.ws.tv.connected}`) });
+const consoleHeading = (s: Session, t = id) =>
+  s.page.getByRole("heading", { name: new RegExp(`^${t.ws.tv.connected}`) });
 
 describe("start and sign-in", () => {
   it("signs in through the form, resending without client after a 400", async () => {
@@ -63,15 +64,28 @@ describe("start and sign-in", () => {
     await s.page.getByRole("textbox", { name: id.login.server }).fill(bed.mockUrl + "/");
     await s.page.getByRole("button", { name: id.login.submit }).click();
     await consoleHeading(s).waitFor();
-    expect(bed.mock.requests("login").map((r) => Object.keys(r.body))).toEqual([["email", "password", "client"], ["email", "password"]]);
+    expect(bed.mock.requests("login").map((r) => Object.keys(r.body))).toEqual([
+      ["email", "password", "client"],
+      ["email", "password"],
+    ]);
     const record = JSON.parse(s.backend.state.keychain!);
-    expect(Object.keys(record)).toEqual(["v", "server", "access_token", "access_expires_at", "refresh_token", "refresh_expires_at"]);
+    expect(Object.keys(record)).toEqual([
+      "v",
+      "server",
+      "access_token",
+      "access_expires_at",
+      "refresh_token",
+      "refresh_expires_at",
+    ]);
     expect(record.server).toBe(bed.mockUrl + "/");
     // Tokens live only in memory and in the keychain; nothing is logged.
     // Local storage holds the history and the account's fingerprint, never the address or a token.
     const stored = await s.page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
     expect(Object.keys(stored).filter((key) => key !== "tarsel.history.v1")).toEqual(["tarsel.account.v1"]);
-    expect(JSON.parse(stored["tarsel.account.v1"])).toEqual({ server: bed.mockUrl, account: expect.stringMatching(/^[0-9a-f]{64}$/) });
+    expect(JSON.parse(stored["tarsel.account.v1"])).toEqual({
+      server: bed.mockUrl,
+      account: expect.stringMatching(/^[0-9a-f]{64}$/),
+    });
     for (const secret of ["tech@example.com", "hunter2-pass", record.access_token, record.refresh_token]) {
       expect(JSON.stringify(stored)).not.toContain(secret);
     }
@@ -130,24 +144,30 @@ describe("start and sign-in", () => {
 describe("answers of the wrong shape", () => {
   it.each([
     ["properties as text", { status: 200, body: { properties: "abc" } }],
-    ["a property whose name is null", { status: 200, body: { properties: [{ id: "p-1", name: null, property_type: "hotel" }] } }],
+    [
+      "a property whose name is null",
+      { status: 200, body: { properties: [{ id: "p-1", name: null, property_type: "hotel" }] } },
+    ],
     ["a 204", { status: 204 }],
-  ] as const)("a restored sign-in whose /me is %s: no blank window, at this start and the next, and a way out", async (_name, fault) => {
-    const s = await app();
-    storeSession(s);
-    bed.mock.fail("me", fault, 2);
-    await s.page.goto(bed.pageUrl);
-    await s.page.getByRole("heading", { name: id.session.unexpectedTitle }).waitFor();
-    await s.page.reload();
-    await s.page.getByRole("heading", { name: id.session.unexpectedTitle }).waitFor();
-    await s.page.getByText(id.session.unexpectedBody).waitFor();
-    // English too, and the sign-out of the header is the way out.
-    await s.page.getByRole("button", { name: id.common.language }).click();
-    await s.page.getByRole("heading", { name: en.session.unexpectedTitle }).waitFor();
-    await s.page.getByRole("button", { name: en.common.logout }).click();
-    await s.page.getByRole("heading", { name: en.steps.login }).waitFor();
-    expect(s.backend.state.keychain).toBeNull();
-  });
+  ] as const)(
+    "a restored sign-in whose /me is %s: no blank window, at this start and the next, and a way out",
+    async (_name, fault) => {
+      const s = await app();
+      storeSession(s);
+      bed.mock.fail("me", fault, 2);
+      await s.page.goto(bed.pageUrl);
+      await s.page.getByRole("heading", { name: id.session.unexpectedTitle }).waitFor();
+      await s.page.reload();
+      await s.page.getByRole("heading", { name: id.session.unexpectedTitle }).waitFor();
+      await s.page.getByText(id.session.unexpectedBody).waitFor();
+      // English too, and the sign-out of the header is the way out.
+      await s.page.getByRole("button", { name: id.common.language }).click();
+      await s.page.getByRole("heading", { name: en.session.unexpectedTitle }).waitFor();
+      await s.page.getByRole("button", { name: en.common.logout }).click();
+      await s.page.getByRole("heading", { name: en.steps.login }).waitFor();
+      expect(s.backend.state.keychain).toBeNull();
+    },
+  );
 
   it("a 204 /me at sign-in is a failed sign-in with its own words, nothing kept", async () => {
     const s = await app();
@@ -182,12 +202,26 @@ describe("authenticated calls", () => {
         provision(body: unknown, key: string): Promise<{ device: { id: string } }>;
         queueApps(body: unknown, key: string): Promise<{ devices: unknown[] }>;
       };
-      const { session, makeClient } = (window as unknown as { __tarselE2E: { session: { server: string }; makeClient(base: string): Client } }).__tarselE2E;
+      const { session, makeClient } = (
+        window as unknown as { __tarselE2E: { session: { server: string }; makeClient(base: string): Client } }
+      ).__tarselE2E;
       const client = makeClient(session.server);
       const device = { serial: "192.168.1.7:5555", model: "BRAVIA", android_version: "11", app_version: "1.5.0" };
       const [provisioned, queued] = await Promise.all([
-        client.provision({ property_id: "p-1", room_id: "r-101", install_id: crypto.randomUUID(), device, client: "tarsel-desktop 0.0.0" }, provisionKey),
-        client.queueApps({ property_id: "p-1", device_ids: ["dev-1"], packages: ["com.example.tv"], install_now: true }, queueKey),
+        client.provision(
+          {
+            property_id: "p-1",
+            room_id: "r-101",
+            install_id: crypto.randomUUID(),
+            device,
+            client: "tarsel-desktop 0.0.0",
+          },
+          provisionKey,
+        ),
+        client.queueApps(
+          { property_id: "p-1", device_ids: ["dev-1"], packages: ["com.example.tv"], install_now: true },
+          queueKey,
+        ),
       ]);
       return [provisioned.device.id, queued.devices.length] as const;
     }, keys);
@@ -200,7 +234,10 @@ describe("authenticated calls", () => {
     expect(bed.mock.requests("refresh").map((r) => r.body)).toEqual([{ refresh_token: tokens.refresh_token }]);
     const renewed = JSON.parse(s.backend.state.keychain!).access_token;
     expect(renewed).not.toBe(tokens.access_token);
-    for (const [route, key] of [["provision", keys[0]], ["queueApps", keys[1]]] as const) {
+    for (const [route, key] of [
+      ["provision", keys[0]],
+      ["queueApps", keys[1]],
+    ] as const) {
       expect(bed.mock.requests(route).map((r) => [r.authorization, r.idempotencyKey])).toEqual([
         [`Bearer ${tokens.access_token}`, key],
         [`Bearer ${renewed}`, key],
@@ -239,7 +276,9 @@ describe("expiry", () => {
     await s.page.getByText(id.session.expired).waitFor();
     // The batch's outcome was recorded, and the history outlives the sign-in.
     const history = await s.page.evaluate(() => JSON.parse(localStorage.getItem("tarsel.history.v1") ?? "[]"));
-    expect(history.map((e: { serial: string; action: string }) => [e.serial, e.action])).toEqual([["192.168.1.7:5555", "launcher_on"]]);
+    expect(history.map((e: { serial: string; action: string }) => [e.serial, e.action])).toEqual([
+      ["192.168.1.7:5555", "launcher_on"],
+    ]);
   });
 });
 
@@ -301,7 +340,12 @@ describe("diagnostics", () => {
       code: "unknown",
       detail: `am start --es iptv.activation_code K7M2QX password=hunter2 ${tokens.refresh_token}`,
     }));
-    s.backend.state.apps["192.168.1.7:5555"] = { installed: { versionName: "1.5.0", versionCode: 10500 }, isOurs: false, recorded: null, deviceOwner: false };
+    s.backend.state.apps["192.168.1.7:5555"] = {
+      installed: { versionName: "1.5.0", versionCode: 10500 },
+      isOurs: false,
+      recorded: null,
+      deviceOwner: false,
+    };
     await s.page.goto(bed.pageUrl);
     await consoleHeading(s).waitFor();
     const nav = s.page.getByRole("navigation", { name: id.ws.back });
@@ -321,8 +365,11 @@ describe("diagnostics", () => {
       "context: workspace",
       "tvs: 1",
     ]);
-    expect(text).toMatch(/launcher_on: unknown: am start --es iptv.activation_code <redacted> password=<redacted> <redacted>/);
-    for (const secret of ["hunter2", "K7M2QX", tokens.refresh_token, tokens.access_token]) expect(text).not.toContain(secret);
+    expect(text).toMatch(
+      /launcher_on: unknown: am start --es iptv.activation_code <redacted> password=<redacted> <redacted>/,
+    );
+    for (const secret of ["hunter2", "K7M2QX", tokens.refresh_token, tokens.access_token])
+      expect(text).not.toContain(secret);
   });
 });
 
@@ -360,7 +407,12 @@ describe("layout", () => {
     await s.page.getByRole("heading", { name: id.steps.login }).waitFor();
     const colours = await s.page.evaluate(() => {
       const style = getComputedStyle(document.body);
-      return [style.backgroundColor, style.color, getComputedStyle(document.documentElement).colorScheme, document.documentElement.getAttribute("data-theme")];
+      return [
+        style.backgroundColor,
+        style.color,
+        getComputedStyle(document.documentElement).colorScheme,
+        document.documentElement.getAttribute("data-theme"),
+      ];
     });
     expect(colours).toEqual(["rgb(255, 255, 255)", "rgb(0, 0, 0)", "light", null]);
   });

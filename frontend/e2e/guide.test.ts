@@ -12,9 +12,15 @@ useWizardBed((started, pages) => {
 });
 
 const guide = (page: Page) => page.getByRole("dialog", { name: id.devmode.title });
-const historyPlace = (page: Page) => page.evaluate(() => ({ length: history.length, marked: Boolean((history.state as { tarselDevModeGuide?: boolean } | null)?.tarselDevModeGuide) }));
-const focusedName = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent ?? "");
-const topOf = (page: Page, elementId: string) => page.evaluate((i) => document.getElementById(i)!.getBoundingClientRect().top, elementId);
+const historyPlace = (page: Page) =>
+  page.evaluate(() => ({
+    length: history.length,
+    marked: Boolean((history.state as { tarselDevModeGuide?: boolean } | null)?.tarselDevModeGuide),
+  }));
+const focusedName = (page: Page) =>
+  page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent ?? "");
+const topOf = (page: Page, elementId: string) =>
+  page.evaluate((i) => document.getElementById(i)!.getBoundingClientRect().top, elementId);
 
 describe("developer-mode guide", () => {
   it("keeps the top Back button readable while the pointer is on it", async () => {
@@ -62,7 +68,9 @@ describe("developer-mode guide", () => {
     expect(await historyPlace(s.page)).toEqual({ length: start.length + 1, marked: true });
     expect(await focusedName(s.page)).toContain(id.devmode.back);
     expect(await s.page.evaluate(() => getComputedStyle(document.body).overflow)).toBe("hidden");
-    expect(await s.page.evaluate(() => document.querySelector('[role=dialog][aria-labelledby="devmode-title"]')!.scrollTop)).toBe(0);
+    expect(
+      await s.page.evaluate(() => document.querySelector('[role=dialog][aria-labelledby="devmode-title"]')!.scrollTop),
+    ).toBe(0);
     expect(await s.page.locator("[id^=devmode-step-]").count()).toBe(6);
     expect(await s.page.locator("[id^=devmode-wireless-]").count()).toBe(6); // five cards and the section's title
     expect(await guide(s.page).getByRole("img").count()).toBe(11);
@@ -73,7 +81,9 @@ describe("developer-mode guide", () => {
     expect(await s.page.evaluate(() => getComputedStyle(document.body).overflow)).not.toBe("hidden");
 
     // 2. The top Back, opened from the TV tab's provisioning card.
-    const tvTabButton = s.page.getByRole("region", { name: id.ws.tv.provisioning }).getByRole("button", { name: id.devmode.menu });
+    const tvTabButton = s.page
+      .getByRole("region", { name: id.ws.tv.provisioning })
+      .getByRole("button", { name: id.devmode.menu });
     await tvTabButton.click();
     await guide(s.page).waitFor();
     // The forward entry of the last opening was replaced: the close went back to the entry before.
@@ -84,7 +94,11 @@ describe("developer-mode guide", () => {
     expect(await s.page.evaluate(() => document.activeElement?.textContent)).toBe(id.devmode.menu);
 
     // 3. The bottom Back, opened at "Allow debugging" from the unauthorised note.
-    await s.page.getByRole("status").filter({ hasText: id.hints.unauthorized }).getByRole("button", { name: id.devmode.open }).click();
+    await s.page
+      .getByRole("status")
+      .filter({ hasText: id.hints.unauthorized })
+      .getByRole("button", { name: id.devmode.open })
+      .click();
     await guide(s.page).waitFor();
     await expect.poll(() => topOf(s.page, "devmode-step-5")).toBeLessThan(80);
     expect(await topOf(s.page, "devmode-step-5")).toBeGreaterThanOrEqual(40);

@@ -28,7 +28,12 @@ export function shellPolicy(dist: string): string {
   const assets = join(dist, "assets");
   const hashes = readdirSync(assets)
     .filter((name) => name.endsWith(".js"))
-    .map((name) => `'sha256-${createHash("sha256").update(readFileSync(join(assets, name))).digest("base64")}'`);
+    .map(
+      (name) =>
+        `'sha256-${createHash("sha256")
+          .update(readFileSync(join(assets, name)))
+          .digest("base64")}'`,
+    );
   return [
     "default-src 'self'",
     "connect-src 'self' https:",
@@ -85,7 +90,11 @@ export async function startBed(): Promise<Bed> {
   const site = staticServer(DIST);
   const [apiPort, sitePort] = await Promise.all([listen(api as unknown as Server), listen(site)]);
   const root = typeof process.getuid === "function" && process.getuid() === 0;
-  const browser = await chromium.launch({ executablePath: findChromium(), args: root ? ["--no-sandbox"] : [], headless: true });
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    args: root ? ["--no-sandbox"] : [],
+    headless: true,
+  });
   mkdirSync(ARTIFACTS, { recursive: true });
   return {
     browser,
@@ -112,7 +121,11 @@ export interface Session {
 }
 
 /** A new window whose fake shell keeps its keychain in Node across reloads. */
-export async function openApp(bed: Bed, viewport = { width: 1100, height: 760 }, backend = createFakeBackend()): Promise<Session> {
+export async function openApp(
+  bed: Bed,
+  viewport = { width: 1100, height: 760 },
+  backend = createFakeBackend(),
+): Promise<Session> {
   const context = await bed.browser.newContext({ viewport, ignoreHTTPSErrors: true });
   const origin = new URL(bed.pageUrl).origin;
   await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin });
@@ -130,14 +143,20 @@ export async function openApp(bed: Bed, viewport = { width: 1100, height: 760 },
     }
   });
   backend.setDeliver((id, name, payload) =>
-    page.evaluate(([i, n, p]) => window.__tarselEvents?.deliver(i as number, n as string, p), [id, name, payload] as const),
+    page.evaluate(([i, n, p]) => window.__tarselEvents?.deliver(i as number, n as string, p), [
+      id,
+      name,
+      payload,
+    ] as const),
   );
   await page.addInitScript(() => {
     // The page's window with the fake WebKit's hooks; typed by the page, not here.
     // eslint-disable-next-line @typescript-eslint/no-explicit-any
     const w = window as unknown as Record<string, any>;
     w.__cspViolations = [];
-    document.addEventListener("securitypolicyviolation", (e) => w.__cspViolations.push(`${e.violatedDirective} ${e.blockedURI}`));
+    document.addEventListener("securitypolicyviolation", (e) =>
+      w.__cspViolations.push(`${e.violatedDirective} ${e.blockedURI}`),
+    );
     w.webkit = {
       messageHandlers: {
         tarsel: {

@@ -14,13 +14,16 @@ export async function expectTablesFit(page: Page, what: string): Promise<void> {
       const scroller = (table.closest(".overflow-x-auto") as HTMLElement | null) ?? table.parentElement!;
       const box = scroller.getBoundingClientRect();
       const out: string[] = [];
-      if (scroller.scrollWidth > scroller.clientWidth) out.push(`scroller ${scroller.scrollWidth} > ${scroller.clientWidth}`);
+      if (scroller.scrollWidth > scroller.clientWidth)
+        out.push(`scroller ${scroller.scrollWidth} > ${scroller.clientWidth}`);
       for (const el of table.querySelectorAll<HTMLElement>("*")) {
         const head = el.closest("thead");
         if (head && head.getBoundingClientRect().width <= 1) continue;
         const r = el.getBoundingClientRect();
-        if (r.width > 0 && (r.right > box.right + 0.5 || r.left < box.left - 0.5)) out.push(`${el.tagName} "${(el.textContent ?? "").slice(0, 40)}"`);
-        if (el.tagName === "TD" && el.scrollWidth > el.clientWidth + 1) out.push(`cut: "${(el.textContent ?? "").slice(0, 40)}"`);
+        if (r.width > 0 && (r.right > box.right + 0.5 || r.left < box.left - 0.5))
+          out.push(`${el.tagName} "${(el.textContent ?? "").slice(0, 40)}"`);
+        if (el.tagName === "TD" && el.scrollWidth > el.clientWidth + 1)
+          out.push(`cut: "${(el.textContent ?? "").slice(0, 40)}"`);
       }
       return out;
     }),

@@ -12,7 +12,8 @@ useWizardBed((started, pages) => {
 });
 
 const manualField = (page: Page, t = id) => page.getByRole("textbox", { name: t.connect.ip, exact: true });
-const connectButton = (page: Page, t = id) => page.getByRole("region", { name: t.ws.tv.manual }).getByRole("button", { name: t.connect.connect, exact: true });
+const connectButton = (page: Page, t = id) =>
+  page.getByRole("region", { name: t.ws.tv.manual }).getByRole("button", { name: t.connect.connect, exact: true });
 const pairingDialog = (page: Page, title = id.pairing.title) => page.getByRole("dialog", { name: title });
 
 async function diagnosticsText(s: Session): Promise<string> {
@@ -43,7 +44,12 @@ describe("connecting by address", () => {
     await s.page.getByText(id.pairing.stages.auth).waitFor();
     // While a connect runs, discovery waits but pairing stays open.
     expect(await button(s.page, id.ws.tv.discover).isDisabled()).toBe(true);
-    expect(await s.page.getByRole("region", { name: id.ws.tv.manual }).getByRole("button", { name: id.connect.pair }).isDisabled()).toBe(false);
+    expect(
+      await s.page
+        .getByRole("region", { name: id.ws.tv.manual })
+        .getByRole("button", { name: id.connect.pair })
+        .isDisabled(),
+    ).toBe(false);
     answer.open();
     await s.page.getByText("BRAVIA <i>4K</i>", { exact: true }).waitFor();
     expect(await s.page.locator("main i").count()).toBe(0);
@@ -76,7 +82,12 @@ describe("connecting by address", () => {
 describe("the connected list", () => {
   it("marks unauthorised and offline TVs, switches the active TV, and removes a TV without asking the backend", async () => {
     const s = await wb.open();
-    listTvs(s, [tv(7, "Lobby"), { serial: "USB1", transport: "usb", state: "unauthorized", model: "Box" }, { ...tv(9, "Bar"), state: "offline" }, tv(8, "Room 8")]);
+    listTvs(s, [
+      tv(7, "Lobby"),
+      { serial: "USB1", transport: "usb", state: "unauthorized", model: "Box" },
+      { ...tv(9, "Bar"), state: "offline" },
+      tv(8, "Room 8"),
+    ]);
     await s.page.goto(bed.pageUrl);
     await s.page.getByText(`USB1 · ${id.connect.unauthorized}`).waitFor();
     await s.page.getByText(`192.168.1.9:5555 · ${id.connect.offline}`).waitFor();
@@ -131,7 +142,9 @@ describe("discovery", () => {
     // All rows needing developer mode need a pairing code: the guide opens at the wireless section.
     await s.page.getByRole("region", { name: id.ws.tv.manual }).getByRole("button", { name: id.devmode.open }).click();
     await s.page.getByRole("dialog", { name: id.devmode.title }).waitFor();
-    await expect.poll(() => s.page.evaluate(() => document.getElementById("devmode-wireless")!.getBoundingClientRect().top)).toBeLessThan(80);
+    await expect
+      .poll(() => s.page.evaluate(() => document.getElementById("devmode-wireless")!.getBoundingClientRect().top))
+      .toBeLessThan(80);
     await s.page.keyboard.press("Escape");
     await row("192.168.1.22").getByRole("button", { name: id.connect.connect }).click();
     await s.page.getByRole("listitem").filter({ hasText: "192.168.1.22:5555" }).first().waitFor();
@@ -151,7 +164,9 @@ describe("discovery", () => {
     await s.page.goto(bed.pageUrl);
     await button(s.page, id.ws.tv.discover).click();
     await s.page.getByRole("region", { name: id.ws.tv.discoverEmpty }).waitFor();
-    await s.page.getByText(id.scanHelp.scannedDevice.replace("{range}", "192.168.1.1–254").replace("{ip}", "192.168.1.5")).waitFor();
+    await s.page
+      .getByText(id.scanHelp.scannedDevice.replace("{range}", "192.168.1.1–254").replace("{ip}", "192.168.1.5"))
+      .waitFor();
   });
 });
 
@@ -162,7 +177,8 @@ describe("pairing dialog", () => {
     const tvAnswer = gate();
     s.backend.script("device_wireless_connect", async (args, ctx) => {
       const target = `${args.ip}:${args.port}`;
-      for (const stage of ["tcpip", "port_wait", "connecting"] as const) await ctx.emit("device://connect-progress", { target, stage, waitSecs: 60 });
+      for (const stage of ["tcpip", "port_wait", "connecting"] as const)
+        await ctx.emit("device://connect-progress", { target, stage, waitSecs: 60 });
       await ctx.emit("device://connect-progress", { target, stage: "auth_pending", waitSecs: 30 });
       await tvAnswer.opened;
       throw "unauthorized";
@@ -213,7 +229,11 @@ describe("pairing dialog", () => {
     await chooseProperty(s.page);
     await next(s.page, "survey");
     await next(s.page, "connect");
-    await s.page.getByRole("region", { name: new RegExp(`^${id.connect.selected}`) }).getByText("192.168.1.7:5555").first().waitFor();
+    await s.page
+      .getByRole("region", { name: new RegExp(`^${id.connect.selected}`) })
+      .getByText("192.168.1.7:5555")
+      .first()
+      .waitFor();
     await button(s.page, id.ws.back).click();
     expect(await diagnosticsText(s)).not.toContain("482915");
   });
@@ -256,10 +276,16 @@ describe("pairing dialog", () => {
     await s.page.keyboard.press("Escape");
     await connect.waitFor({ state: "hidden" });
     await s.page.getByRole("region", { name: id.ws.tv.manual }).getByRole("button", { name: id.connect.pair }).click();
-    expect(await connect.getByRole("textbox", { name: id.pairing.connectTarget }).inputValue()).toBe("192.168.1.7:4123");
+    expect(await connect.getByRole("textbox", { name: id.pairing.connectTarget }).inputValue()).toBe(
+      "192.168.1.7:4123",
+    );
     await connect.getByRole("button", { name: id.pairing.backToCode }).click();
     expect(await code.inputValue()).toBe("");
-    expect(await s.page.evaluate(() => document.body.innerHTML.includes("222222") || document.body.innerHTML.includes("111111"))).toBe(false);
+    expect(
+      await s.page.evaluate(
+        () => document.body.innerHTML.includes("222222") || document.body.innerHTML.includes("111111"),
+      ),
+    ).toBe(false);
   });
 
   it("opens the guide at the wireless section from the dialog, and follows a language switch", async () => {
@@ -267,15 +293,23 @@ describe("pairing dialog", () => {
     await s.page.goto(bed.pageUrl);
     await s.page.getByRole("region", { name: id.ws.tv.manual }).getByRole("button", { name: id.connect.pair }).click();
     await pairingDialog(s.page).waitFor();
-    await s.page.evaluate((label) => (document.querySelector(`header button[aria-label="${label}"]`) as HTMLButtonElement).click(), id.common.language);
+    await s.page.evaluate(
+      (label) => (document.querySelector(`header button[aria-label="${label}"]`) as HTMLButtonElement).click(),
+      id.common.language,
+    );
     const english = pairingDialog(s.page, en.pairing.title);
     await english.getByText(en.pairing.intro).waitFor();
     await english.getByRole("button", { name: en.pairing.guide }).click();
     await english.waitFor({ state: "hidden" });
     const guide = s.page.getByRole("dialog", { name: en.devmode.title });
     await guide.waitFor();
-    await expect.poll(() => s.page.evaluate(() => document.getElementById("devmode-wireless")!.getBoundingClientRect().top)).toBeLessThan(80);
-    await s.page.evaluate((label) => (document.querySelector(`header button[aria-label="${label}"]`) as HTMLButtonElement).click(), en.common.language);
+    await expect
+      .poll(() => s.page.evaluate(() => document.getElementById("devmode-wireless")!.getBoundingClientRect().top))
+      .toBeLessThan(80);
+    await s.page.evaluate(
+      (label) => (document.querySelector(`header button[aria-label="${label}"]`) as HTMLButtonElement).click(),
+      en.common.language,
+    );
     await s.page.getByRole("dialog", { name: id.devmode.title }).getByText(id.devmode.wireless.title).waitFor();
   });
 });

@@ -11,7 +11,12 @@ export const id = dictionaries.id;
 export const en = dictionaries.en;
 
 export const TV1: DeviceEntry = { serial: "192.168.1.7:5555", transport: "tcp", state: "device", model: "BRAVIA 4K" };
-export const TV2: DeviceEntry = { serial: "192.168.1.8:5555", transport: "tcp", state: "device", model: "Philips 55PUS" };
+export const TV2: DeviceEntry = {
+  serial: "192.168.1.8:5555",
+  transport: "tcp",
+  state: "device",
+  model: "Philips 55PUS",
+};
 
 export const ROOMS = [
   { id: "r-101", number: "101", room_type: "Deluxe", installable: true, devices: [] },
@@ -70,7 +75,8 @@ export class WizardBed {
   }
 }
 
-export const button = (page: Page, name: string | RegExp) => page.getByRole("button", { name, exact: typeof name === "string" });
+export const button = (page: Page, name: string | RegExp) =>
+  page.getByRole("button", { name, exact: typeof name === "string" });
 export const heading = (page: Page, name: string) => page.getByRole("heading", { name, exact: true });
 
 /** From the console to the wizard's property step. */
@@ -101,7 +107,12 @@ export async function connectByAddress(s: Session, devices: DeviceEntry[], t = i
 }
 
 /** Property → connect → release (downloaded) → rooms assigned in order → install. */
-export async function walkToInstall(s: Session, pageUrl: string, devices: DeviceEntry[], rooms: string[]): Promise<void> {
+export async function walkToInstall(
+  s: Session,
+  pageUrl: string,
+  devices: DeviceEntry[],
+  rooms: string[],
+): Promise<void> {
   await startWizard(s, pageUrl);
   await chooseProperty(s.page);
   await next(s.page, "survey");

@@ -14,11 +14,24 @@ useWizardBed((started, pages) => {
   wb = pages;
 });
 
-const TVS: DeviceEntry[] = Array.from({ length: 8 }, (_, i) => ({ serial: `192.168.1.${20 + i}:5555`, transport: "tcp", state: "device", model: `TV ${i + 1}` }));
+const TVS: DeviceEntry[] = Array.from({ length: 8 }, (_, i) => ({
+  serial: `192.168.1.${20 + i}:5555`,
+  transport: "tcp",
+  state: "device",
+  model: `TV ${i + 1}`,
+}));
 const EVENTS = 2000;
 const BURST = 50;
 const STEPS = ["props", "precheck", "install", "device_owner", "grant", "launch", "verify"];
-const COMMANDS = ["getprop", "dumpsys account", "install", "dpm set-device-owner", "pm grant", "am start", "cmd package resolve-activity"];
+const COMMANDS = [
+  "getprop",
+  "dumpsys account",
+  "install",
+  "dpm set-device-owner",
+  "pm grant",
+  "am start",
+  "cmd package resolve-activity",
+];
 
 const median = (values: number[]) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -28,8 +41,18 @@ const median = (values: number[]) => {
 describe("benchmark", () => {
   it("install step under 2,000 events for 8 TVs", { timeout: 120_000 }, async () => {
     const s = await wb.open();
-    bed.mock.state.rooms["p-1"] = TVS.map((_, i) => ({ id: `r-${i}`, number: String(100 + i), installable: true, devices: [] }));
-    await walkToInstall(s, bed.pageUrl, TVS, TVS.map((_, i) => `r-${i}`));
+    bed.mock.state.rooms["p-1"] = TVS.map((_, i) => ({
+      id: `r-${i}`,
+      number: String(100 + i),
+      installable: true,
+      devices: [],
+    }));
+    await walkToInstall(
+      s,
+      bed.pageUrl,
+      TVS,
+      TVS.map((_, i) => `r-${i}`),
+    );
 
     let finish!: () => void;
     const started = new Promise<void>((ok) => (finish = ok));
@@ -49,30 +72,54 @@ describe("benchmark", () => {
     for (let n = 0; events.length < EVENTS - 1; n += 1) {
       const tv = TVS[n % TVS.length].serial;
       const k = Math.floor(n / TVS.length) % STEPS.length;
-      events.push(n % 2 === 0 ? [ids.progress, "provision://progress", { serial: tv, step: STEPS[k], command: `${COMMANDS[k]} #${n}` }] : [ids.step, "provision://step", { serial: tv, step: { id: STEPS[k], status: "ok", duration_ms: n } }]);
+      events.push(
+        n % 2 === 0
+          ? [ids.progress, "provision://progress", { serial: tv, step: STEPS[k], command: `${COMMANDS[k]} #${n}` }]
+          : [ids.step, "provision://step", { serial: tv, step: { id: STEPS[k], status: "ok", duration_ms: n } }],
+      );
     }
     // The last one shows a text of its own: a time-out naming its command.
-    events.push([ids.step, "provision://step", { serial: TVS[7].serial, step: { id: "verify", status: "fail", code: "timeout", command: "bench-last-command", timeout_secs: 30, duration_ms: 30_000 } }]);
+    events.push([
+      ids.step,
+      "provision://step",
+      {
+        serial: TVS[7].serial,
+        step: {
+          id: "verify",
+          status: "fail",
+          code: "timeout",
+          command: "bench-last-command",
+          timeout_secs: 30,
+          duration_ms: 30_000,
+        },
+      },
+    ]);
 
     await s.page.evaluate(() => {
       const w = window as unknown as { __clickWaits: number[] };
       w.__clickWaits = [];
-      document.addEventListener("click", (e) => w.__clickWaits.push(performance.now() - e.timeStamp), { capture: true });
+      document.addEventListener("click", (e) => w.__clickWaits.push(performance.now() - e.timeStamp), {
+        capture: true,
+      });
     });
     const running = s.page.evaluate(
       async ([all, burst]) => {
-        const sink = (window as unknown as { __tarselEvents: { deliver(id: number, name: string, payload: unknown): void } }).__tarselEvents;
+        const sink = (
+          window as unknown as { __tarselEvents: { deliver(id: number, name: string, payload: unknown): void } }
+        ).__tarselEvents;
         // A task posted after the deliveries runs after the render they scheduled.
-        const afterRender = () => new Promise<void>((ok) => {
-          const channel = new MessageChannel();
-          channel.port1.onmessage = () => ok();
-          channel.port2.postMessage(null);
-        });
+        const afterRender = () =>
+          new Promise<void>((ok) => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => ok();
+            channel.port2.postMessage(null);
+          });
         let busy = 0;
         let last = 0;
         for (let i = 0; i < all.length; i += burst) {
           const t0 = performance.now();
-          for (const [sub, name, payload] of all.slice(i, i + burst)) sink.deliver(sub as number, name as string, payload);
+          for (const [sub, name, payload] of all.slice(i, i + burst))
+            sink.deliver(sub as number, name as string, payload);
           last = performance.now();
           await afterRender();
           busy += performance.now() - t0;
@@ -80,7 +127,10 @@ describe("benchmark", () => {
         }
         // From the last event to its text on screen (the frame that shows it).
         const shown = await new Promise<number>((ok) => {
-          const check = () => (document.body.textContent?.includes("bench-last-command") ? requestAnimationFrame(() => ok(performance.now())) : requestAnimationFrame(check));
+          const check = () =>
+            document.body.textContent?.includes("bench-last-command")
+              ? requestAnimationFrame(() => ok(performance.now()))
+              : requestAnimationFrame(check);
           check();
         });
         return { busy, toScreen: shown - last };

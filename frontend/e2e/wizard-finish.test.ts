@@ -12,7 +12,14 @@ useWizardBed((started, pages) => {
 });
 afterEach(() => {
   bed.mock.state.apps = [
-    { package: "com.example.tv", name: "Example TV", version_name: "2.0", version_code: 20, size_bytes: 5_400_000, targeted: true },
+    {
+      package: "com.example.tv",
+      name: "Example TV",
+      version_name: "2.0",
+      version_code: 20,
+      size_bytes: 5_400_000,
+      targeted: true,
+    },
   ];
 });
 
@@ -20,12 +27,31 @@ const TV3 = { serial: "192.168.1.9:5555", transport: "tcp" as const, state: "dev
 
 /** Three TVs installed in rooms 101, 9 and 12; the first fails its device owner, the third only warns. */
 async function installed(s: Session) {
-  bed.mock.state.rooms["p-1"] = [...structuredClone(ROOMS), { id: "r-12", number: "12", installable: true, devices: [] }];
-  bed.mock.state.apps = [
-    { package: "com.example.tv", name: "Example TV", version_name: "2.0", version_code: 20, size_bytes: 5_400_000, targeted: true },
-    { package: "com.example.radio", name: "Radio", version_name: null, version_code: 7, size_bytes: 25_000_000, targeted: false },
+  bed.mock.state.rooms["p-1"] = [
+    ...structuredClone(ROOMS),
+    { id: "r-12", number: "12", installable: true, devices: [] },
   ];
-  s.backend.state.pipeline[TV1.serial] = [{ id: "device_owner", status: "fail", code: "users_present", duration_ms: 5 }];
+  bed.mock.state.apps = [
+    {
+      package: "com.example.tv",
+      name: "Example TV",
+      version_name: "2.0",
+      version_code: 20,
+      size_bytes: 5_400_000,
+      targeted: true,
+    },
+    {
+      package: "com.example.radio",
+      name: "Radio",
+      version_name: null,
+      version_code: 7,
+      size_bytes: 25_000_000,
+      targeted: false,
+    },
+  ];
+  s.backend.state.pipeline[TV1.serial] = [
+    { id: "device_owner", status: "fail", code: "users_present", duration_ms: 5 },
+  ];
   s.backend.state.pipeline[TV3.serial] = [{ id: "grant", status: "warn", code: "grant_failed", duration_ms: 5 }];
   await walkToInstall(s, bed.pageUrl, [TV1, TV2, TV3], ["r-101", "r-9", "r-12"]);
   await button(s.page, id.install.start).click();
@@ -64,7 +90,12 @@ describe("apps", () => {
     const sent = bed.mock.requests("queueApps");
     const [a, b, c, d] = sent.map((r) => r.idempotencyKey);
     expect([a === b, b === c, c === d]).toEqual([true, false, false]);
-    expect(sent[0].body).toEqual({ property_id: "p-1", device_ids: [expect.stringMatching(/^dev-/), expect.stringMatching(/^dev-/)], packages: ["com.example.tv", "com.example.radio"], install_now: false });
+    expect(sent[0].body).toEqual({
+      property_id: "p-1",
+      device_ids: [expect.stringMatching(/^dev-/), expect.stringMatching(/^dev-/)],
+      packages: ["com.example.tv", "com.example.radio"],
+      install_now: false,
+    });
     expect(sent[3].body).toMatchObject({ packages: ["com.example.tv"], install_now: true });
     expect(sent.every((r) => r.authorization?.startsWith("Bearer "))).toBe(true);
     expect(await queueButton.isDisabled()).toBe(true);
@@ -90,7 +121,8 @@ describe("report", () => {
     expect(rooms).toEqual(["9", "12", "101"]);
     const counts = await s.page.locator("main dl div").allTextContents();
     expect(counts).toEqual([`${id.report.ok}2`, `${id.report.failed}1`]);
-    const row = (room: string) => s.page.locator("tbody tr", { has: s.page.locator(`td:first-child:text-is("${room}")`) });
+    const row = (room: string) =>
+      s.page.locator("tbody tr", { has: s.page.locator(`td:first-child:text-is("${room}")`) });
     await row("101").getByText(id.hints.users_present).waitFor();
     await row("101").getByText(id.report.appsNone).waitFor();
     await row("12").getByText(id.hints.grant_failed).waitFor();
@@ -104,12 +136,20 @@ describe("report", () => {
     s.backend.script("report_save", (args) => `/home/tech/Downloads/${args.fileName.replace(".csv", "-2.csv")}`);
     await button(s.page, id.report.export).click();
     const saved = s.backend.calls.filter((c) => c.cmd === "report_save").at(-1)!.args;
-    await s.page.getByText(id.report.exported.replace("{path}", `/home/tech/Downloads/${saved.fileName.replace(".csv", "-2.csv")}`)).waitFor();
+    await s.page
+      .getByText(
+        id.report.exported.replace("{path}", `/home/tech/Downloads/${saved.fileName.replace(".csv", "-2.csv")}`),
+      )
+      .waitFor();
     expect(saved.fileName).toBe(`tarsel-install-hotel-melati-${new Date().toISOString().slice(0, 10)}.csv`);
     const lines: string[] = saved.contents.split("\r\n");
-    expect(lines[0]).toBe("\uFEFFroom,serial,model,android_version,app_version,result,device_id,props,precheck,install,device_owner,grant,launch,verify,register,apps_queued,hint");
+    expect(lines[0]).toBe(
+      "\uFEFFroom,serial,model,android_version,app_version,result,device_id,props,precheck,install,device_owner,grant,launch,verify,register,apps_queued,hint",
+    );
     expect(lines.map((l) => l.split(",")[0])).toEqual(["\uFEFFroom", "9", "12", "101", ""]);
-    expect(lines[3]).toMatch(/^101,192\.168\.1\.7:5555,BRAVIA 4K,11,1\.5\.0,failed,dev-\d+,ok,ok,ok,fail,skipped,skipped,skipped,ok,,/);
+    expect(lines[3]).toMatch(
+      /^101,192\.168\.1\.7:5555,BRAVIA 4K,11,1\.5\.0,failed,dev-\d+,ok,ok,ok,fail,skipped,skipped,skipped,ok,,/,
+    );
     expect(saved.contents.replace(/\r\n/g, "")).not.toMatch(/[\r\n]/);
 
     await button(s.page, id.report.again).click();
@@ -137,7 +177,8 @@ describe("report", () => {
     await next(s.page, "survey");
     await next(s.page, "connect");
     await s.page.getByRole("status").filter({ hasText: id.connect.runExists }).waitFor();
-    for (const name of [id.connect.pair, id.connect.scan, id.connect.connect]) expect(await button(s.page, name).count()).toBe(0);
+    for (const name of [id.connect.pair, id.connect.scan, id.connect.connect])
+      expect(await button(s.page, name).count()).toBe(0);
     expect(await s.page.getByText(TV1.serial).count()).toBe(1);
   });
 });

@@ -4,7 +4,19 @@ import { describe, expect, it } from "vitest";
 import type { ProvisionJob, ProvisionResult, StepRecord } from "../src/bridge/types";
 import { tvProps } from "../test/fakes/fake-backend.mjs";
 import { type Bed, type Session } from "./harness";
-import { button, chooseProperty, connectByAddress, heading, id, next, TV1, TV2, walkToInstall, useWizardBed, WizardBed } from "./wizard-bed";
+import {
+  button,
+  chooseProperty,
+  connectByAddress,
+  heading,
+  id,
+  next,
+  TV1,
+  TV2,
+  walkToInstall,
+  useWizardBed,
+  WizardBed,
+} from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
@@ -21,7 +33,13 @@ const cmds = (s: Session) => s.backend.calls.map((c) => c.cmd);
 function eventOrder(s: Session, command: string) {
   return s.backend.calls
     .filter((c) => c.cmd === command || (c.cmd.startsWith("event_") && String(c.args.event).startsWith("provision://")))
-    .map((c) => (c.cmd === "event_listen" ? `listen ${c.args.event}` : c.cmd === "event_unlisten" ? `unlisten ${c.args.event}` : c.cmd));
+    .map((c) =>
+      c.cmd === "event_listen"
+        ? `listen ${c.args.event}`
+        : c.cmd === "event_unlisten"
+          ? `unlisten ${c.args.event}`
+          : c.cmd,
+    );
 }
 
 async function setConcurrency(s: Session, value: string) {
@@ -29,69 +47,118 @@ async function setConcurrency(s: Session, value: string) {
 }
 
 describe("install", () => {
-  it.each(["1", "4"])("registers TVs one at a time, then provisions them in one batch (TVs at once %s)", async (concurrency) => {
-    const s = await wb.open();
-    await walkToInstall(s, bed.pageUrl, [TV1, TV2], ["r-101", "r-9"]);
-    await setConcurrency(s, concurrency);
-    bed.mock.log.length = 0;
-    bed.mock.fail("provision", { hold: true });
-    await button(s.page, id.install.start).click();
-    await expect.poll(() => bed.mock.held()).toEqual(["provision"]);
-    await s.page.getByText(id.install.running).waitFor();
-    // While the first registration is held, nothing else happens.
-    await new Promise((ok) => setTimeout(ok, 200));
-    expect(bed.mock.requests("provision")).toHaveLength(1);
-    expect(cmds(s).filter((c) => c === "device_props" || c === "provision_batch")).toEqual(["device_props"]);
-    expect(await nextButton(s).isDisabled()).toBe(true);
-    expect(await button(s.page, id.common.back).isDisabled()).toBe(true);
-    bed.mock.releaseHeld("provision");
-    await s.page.getByText(id.install.running).waitFor({ state: "detached" });
+  it.each(["1", "4"])(
+    "registers TVs one at a time, then provisions them in one batch (TVs at once %s)",
+    async (concurrency) => {
+      const s = await wb.open();
+      await walkToInstall(s, bed.pageUrl, [TV1, TV2], ["r-101", "r-9"]);
+      await setConcurrency(s, concurrency);
+      bed.mock.log.length = 0;
+      bed.mock.fail("provision", { hold: true });
+      await button(s.page, id.install.start).click();
+      await expect.poll(() => bed.mock.held()).toEqual(["provision"]);
+      await s.page.getByText(id.install.running).waitFor();
+      // While the first registration is held, nothing else happens.
+      await new Promise((ok) => setTimeout(ok, 200));
+      expect(bed.mock.requests("provision")).toHaveLength(1);
+      expect(cmds(s).filter((c) => c === "device_props" || c === "provision_batch")).toEqual(["device_props"]);
+      expect(await nextButton(s).isDisabled()).toBe(true);
+      expect(await button(s.page, id.common.back).isDisabled()).toBe(true);
+      bed.mock.releaseHeld("provision");
+      await s.page.getByText(id.install.running).waitFor({ state: "detached" });
 
-    const registrations = bed.mock.requests("provision");
-    expect(registrations.map((r) => r.body)).toEqual([
-      { property_id: "p-1", room_id: "r-101", install_id: expect.any(String), device: { serial: tvProps(TV1.serial).serial, model: "BRAVIA 4K", android_version: "11", app_version: "1.5.0" }, client: "tarsel-desktop 0.0.0" },
-      { property_id: "p-1", room_id: "r-9", install_id: expect.any(String), device: { serial: tvProps(TV2.serial).serial, model: "Philips 55PUS", android_version: "11", app_version: "1.5.0" }, client: "tarsel-desktop 0.0.0" },
-    ]);
-    const keys = bed.mock.log.map((r) => r.idempotencyKey).filter(Boolean);
-    expect(new Set(keys).size).toBe(keys.length);
-    expect(registrations.every((r) => r.authorization?.startsWith("Bearer at-"))).toBe(true);
-    expect(cmds(s).filter((c) => ["device_props", "provision_batch"].includes(c))).toEqual(["device_props", "device_props", "provision_batch"]);
+      const registrations = bed.mock.requests("provision");
+      expect(registrations.map((r) => r.body)).toEqual([
+        {
+          property_id: "p-1",
+          room_id: "r-101",
+          install_id: expect.any(String),
+          device: {
+            serial: tvProps(TV1.serial).serial,
+            model: "BRAVIA 4K",
+            android_version: "11",
+            app_version: "1.5.0",
+          },
+          client: "tarsel-desktop 0.0.0",
+        },
+        {
+          property_id: "p-1",
+          room_id: "r-9",
+          install_id: expect.any(String),
+          device: {
+            serial: tvProps(TV2.serial).serial,
+            model: "Philips 55PUS",
+            android_version: "11",
+            app_version: "1.5.0",
+          },
+          client: "tarsel-desktop 0.0.0",
+        },
+      ]);
+      const keys = bed.mock.log.map((r) => r.idempotencyKey).filter(Boolean);
+      expect(new Set(keys).size).toBe(keys.length);
+      expect(registrations.every((r) => r.authorization?.startsWith("Bearer at-"))).toBe(true);
+      expect(cmds(s).filter((c) => ["device_props", "provision_batch"].includes(c))).toEqual([
+        "device_props",
+        "device_props",
+        "provision_batch",
+      ]);
 
-    const batch = s.backend.calls.find((c) => c.cmd === "provision_batch")!;
-    const jobs: ProvisionJob[] = batch.args.jobs;
-    expect(batch.args.concurrency).toBe(Number(concurrency));
-    expect(jobs).toEqual([
-      { serial: TV1.serial, roomId: "r-101", roomNumber: "101", apkPath: `${s.backend.state.apkCache}/${"a".repeat(64)}.apk`, activationCode: "K7M2QX", installId: registrations[0].body.install_id, apkVersionCode: 10500 },
-      { serial: TV2.serial, roomId: "r-9", roomNumber: "9", apkPath: `${s.backend.state.apkCache}/${"a".repeat(64)}.apk`, activationCode: "K7M2QX", installId: registrations[1].body.install_id, apkVersionCode: 10500 },
-    ]);
-    // Listeners before the command, removed once it answered.
-    expect(eventOrder(s, "provision_batch")).toEqual([
-      "listen provision://step", "listen provision://progress", "provision_batch", "unlisten provision://step", "unlisten provision://progress",
-    ]);
-    expect(s.backend.subscriptions.size).toBe(0);
+      const batch = s.backend.calls.find((c) => c.cmd === "provision_batch")!;
+      const jobs: ProvisionJob[] = batch.args.jobs;
+      expect(batch.args.concurrency).toBe(Number(concurrency));
+      expect(jobs).toEqual([
+        {
+          serial: TV1.serial,
+          roomId: "r-101",
+          roomNumber: "101",
+          apkPath: `${s.backend.state.apkCache}/${"a".repeat(64)}.apk`,
+          activationCode: "K7M2QX",
+          installId: registrations[0].body.install_id,
+          apkVersionCode: 10500,
+        },
+        {
+          serial: TV2.serial,
+          roomId: "r-9",
+          roomNumber: "9",
+          apkPath: `${s.backend.state.apkCache}/${"a".repeat(64)}.apk`,
+          activationCode: "K7M2QX",
+          installId: registrations[1].body.install_id,
+          apkVersionCode: 10500,
+        },
+      ]);
+      // Listeners before the command, removed once it answered.
+      expect(eventOrder(s, "provision_batch")).toEqual([
+        "listen provision://step",
+        "listen provision://progress",
+        "provision_batch",
+        "unlisten provision://step",
+        "unlisten provision://progress",
+      ]);
+      expect(s.backend.subscriptions.size).toBe(0);
 
-    const reports = bed.mock.requests("report");
-    expect(reports).toHaveLength(2);
-    expect(reports.every((r) => /^\/installer\/v1\/devices\/dev-\d+\/provision-report$/.test(r.path))).toBe(true);
-    expect(reports[0].path).not.toBe(reports[1].path);
-    expect(reports[0].body).toEqual({
-      provision_id: expect.stringMatching(/^prov-\d+$/),
-      steps: [
-        { step: "download", result: "ok" },
-        { step: "connect", result: "ok", duration_ms: 100 },
-        { step: "install", result: "ok", duration_ms: 100 },
-        { step: "device_owner", result: "ok", duration_ms: 100 },
-        { step: "permissions", result: "ok", duration_ms: 100 },
-        { step: "set_home", result: "ok", duration_ms: 200 },
-        { step: "pair", result: "ok", duration_ms: expect.any(Number) },
-      ],
-      app_version: "1.5.0",
-    });
-    expect(new Set([...keys, ...reports.map((r) => r.idempotencyKey)]).size).toBe(keys.length);
-    for (const room of ["101", "9"]) await card(s, room).getByText(`${id.install.pairingCode}: K7M2QX`).waitFor();
-    expect(await nextButton(s).isEnabled()).toBe(true);
-    expect(await button(s.page, id.install.start).count()).toBe(0);
-  });
+      const reports = bed.mock.requests("report");
+      expect(reports).toHaveLength(2);
+      expect(reports.every((r) => /^\/installer\/v1\/devices\/dev-\d+\/provision-report$/.test(r.path))).toBe(true);
+      expect(reports[0].path).not.toBe(reports[1].path);
+      expect(reports[0].body).toEqual({
+        provision_id: expect.stringMatching(/^prov-\d+$/),
+        steps: [
+          { step: "download", result: "ok" },
+          { step: "connect", result: "ok", duration_ms: 100 },
+          { step: "install", result: "ok", duration_ms: 100 },
+          { step: "device_owner", result: "ok", duration_ms: 100 },
+          { step: "permissions", result: "ok", duration_ms: 100 },
+          { step: "set_home", result: "ok", duration_ms: 200 },
+          { step: "pair", result: "ok", duration_ms: expect.any(Number) },
+        ],
+        app_version: "1.5.0",
+      });
+      expect(new Set([...keys, ...reports.map((r) => r.idempotencyKey)]).size).toBe(keys.length);
+      for (const room of ["101", "9"]) await card(s, room).getByText(`${id.install.pairingCode}: K7M2QX`).waitFor();
+      expect(await nextButton(s).isEnabled()).toBe(true);
+      expect(await button(s.page, id.install.start).count()).toBe(0);
+    },
+  );
 
   it("shows each TV's live step, its command text and a running seconds counter", async () => {
     const s = await wb.open();
@@ -112,15 +179,23 @@ describe("install", () => {
     });
     await button(s.page, id.install.start).click();
     const live = card(s, "101").getByRole("status");
-    await expect.poll(() => live.textContent()).toBe(`${id.stepNames.precheck} · ${id.accounts.live["dumpsys account"]} · dumpsys account · 0 ${id.install.seconds}`);
+    await expect
+      .poll(() => live.textContent())
+      .toBe(
+        `${id.stepNames.precheck} · ${id.accounts.live["dumpsys account"]} · dumpsys account · 0 ${id.install.seconds}`,
+      );
     await s.page.clock.runFor(3_000);
     await expect.poll(() => live.textContent()).toMatch(new RegExp(`· 3 ${id.install.seconds}$`));
     // A command arriving between two ticks counts its own seconds from its arrival.
     await s.page.clock.pauseAt((await s.page.evaluate(() => Date.now())) + 500);
     nextCommand();
-    await expect.poll(() => live.textContent()).toBe(`${id.stepNames.precheck} · pm list users · 0 ${id.install.seconds}`);
+    await expect
+      .poll(() => live.textContent())
+      .toBe(`${id.stepNames.precheck} · pm list users · 0 ${id.install.seconds}`);
     await s.page.clock.runFor(1_000);
-    await expect.poll(() => live.textContent()).toBe(`${id.stepNames.precheck} · pm list users · 1 ${id.install.seconds}`);
+    await expect
+      .poll(() => live.textContent())
+      .toBe(`${id.stepNames.precheck} · pm list users · 1 ${id.install.seconds}`);
     release();
     await s.page.getByText(id.install.running).waitFor({ state: "detached" });
     expect(await card(s, "101").getByRole("status").count()).toBe(0);
@@ -136,9 +211,18 @@ describe("install", () => {
     // The third TV's properties cannot be read.
     delete s.backend.state.props[tv3.serial];
     s.backend.state.pipeline[TV2.serial] = [
-      { id: "install", status: "fail", code: "timeout", command: "pm install", timeout_secs: 120, duration_ms: 120_000 },
+      {
+        id: "install",
+        status: "fail",
+        code: "timeout",
+        command: "pm install",
+        timeout_secs: 120,
+        duration_ms: 120_000,
+      },
     ];
-    s.backend.state.pipeline[tv3.serial] = [{ id: "verify", status: "fail", code: "timeout", command: "cmd package resolve-activity", duration_ms: 30_400 }];
+    s.backend.state.pipeline[tv3.serial] = [
+      { id: "verify", status: "fail", code: "timeout", command: "cmd package resolve-activity", duration_ms: 30_400 },
+    ];
     await button(s.page, id.install.start).click();
     await s.page.getByText(id.install.running).waitFor({ state: "detached" });
 
@@ -152,12 +236,20 @@ describe("install", () => {
     // Only the registered TV is reported.
     expect(bed.mock.requests("report")).toHaveLength(1);
     await card(s, "101").getByText(id.hints.room_not_contracted).waitFor();
-    expect(await card(s, "101").getByText(new RegExp(`^${id.install.pairingCode}:`)).count()).toBe(0);
+    expect(
+      await card(s, "101")
+        .getByText(new RegExp(`^${id.install.pairingCode}:`))
+        .count(),
+    ).toBe(0);
     await card(s, "12").getByText(id.hints.register_failed).waitFor();
     const timeoutText = (step: string, cmd: string, secs: number) =>
       id.install.timeout.replace("{step}", step).replace("{secs}", String(secs)).replace("{cmd}", cmd);
-    await card(s, "9").getByText(timeoutText(id.stepNames.install, "pm install", 120)).waitFor();
-    await card(s, "12").getByText(timeoutText(id.stepNames.verify, "cmd package resolve-activity", 30)).waitFor();
+    await card(s, "9")
+      .getByText(timeoutText(id.stepNames.install, "pm install", 120))
+      .waitFor();
+    await card(s, "12")
+      .getByText(timeoutText(id.stepNames.verify, "cmd package resolve-activity", 30))
+      .waitFor();
     expect(await nextButton(s).isEnabled()).toBe(true);
     await nextButton(s).click();
     await heading(s.page, id.steps.apps).waitFor();
@@ -173,7 +265,11 @@ describe("install", () => {
       id.install.batchFailed.replace("{error}", "apk path is not inside the verified cache"),
     ],
     // A job that broke off answers no properties, no steps and not ok.
-    ["answers jobs that broke off", (args) => args.jobs.map((job) => ({ serial: job.serial, props: null, steps: [], ok: false })), null],
+    [
+      "answers jobs that broke off",
+      (args) => args.jobs.map((job) => ({ serial: job.serial, props: null, steps: [], ok: false })),
+      null,
+    ],
   ])("ends every TV failed when the batch %s, and reaches the report", async (_name, answer, errorLine) => {
     const s = await wb.open();
     await walkToInstall(s, bed.pageUrl, [TV1, TV2], ["r-101", "r-9"]);
@@ -184,7 +280,11 @@ describe("install", () => {
     expect(await s.page.getByText(id.install.batchFailed.split("(")[0]).count()).toBe(errorLine === null ? 0 : 1);
     if (errorLine) await s.page.getByText(errorLine).waitFor();
     expect(eventOrder(s, "provision_batch")).toEqual([
-      "listen provision://step", "listen provision://progress", "provision_batch", "unlisten provision://step", "unlisten provision://progress",
+      "listen provision://step",
+      "listen provision://progress",
+      "provision_batch",
+      "unlisten provision://step",
+      "unlisten provision://progress",
     ]);
     // The registered TVs are reported as failed, with their registration kept.
     const reports = bed.mock.requests("report");
@@ -227,7 +327,13 @@ describe("install", () => {
 
 describe("accounts fall-back", () => {
   const accountsFail: StepRecord[] = [
-    { id: "precheck", status: "warn", code: "accounts_present", duration_ms: 50, accounts: { before: 1, types: ["com.google"] } },
+    {
+      id: "precheck",
+      status: "warn",
+      code: "accounts_present",
+      duration_ms: 50,
+      accounts: { before: 1, types: ["com.google"] },
+    },
     { id: "device_owner", status: "fail", code: "accounts_present", duration_ms: 80 },
   ];
 
@@ -240,7 +346,11 @@ describe("accounts fall-back", () => {
     await panel.waitFor();
     expect(await card(s, "9").getByRole("region").count()).toBe(0);
 
-    s.backend.script("device_open_settings", (args) => ({ serial: args.serial, status: "fail", code: "settings_unavailable" }));
+    s.backend.script("device_open_settings", (args) => ({
+      serial: args.serial,
+      status: "fail",
+      code: "settings_unavailable",
+    }));
     await panel.getByRole("button", { name: id.accounts.fallback.openSettings }).click();
     await panel.getByText(id.accounts.fallback.openFailed).waitFor();
     s.backend.script("device_open_settings", (args) => ({ serial: args.serial, status: "ok" }));
@@ -251,23 +361,47 @@ describe("accounts fall-back", () => {
     // The factory reset is done: the retry's events for the other TV are not this card's.
     s.backend.state.pipeline[TV1.serial] = [];
     s.backend.script("device_owner_retry", async (args, ctx) => {
-      await ctx.emit("provision://step", { serial: TV2.serial, step: { id: "device_owner", status: "fail", code: "other_owner", duration_ms: 1 } });
+      await ctx.emit("provision://step", {
+        serial: TV2.serial,
+        step: { id: "device_owner", status: "fail", code: "other_owner", duration_ms: 1 },
+      });
       return ctx.runPipeline(args.serial, ["precheck", "device_owner", "launch", "verify"], { retry: true });
     });
     await panel.getByRole("button", { name: id.accounts.fallback.retry }).click();
     await panel.getByText(id.accounts.fallback.done).waitFor();
     expect(await card(s, "9").getByText(id.hints.other_owner).count()).toBe(0);
     expect(eventOrder(s, "device_owner_retry").slice(-5)).toEqual([
-      "listen provision://step", "listen provision://progress", "device_owner_retry", "unlisten provision://step", "unlisten provision://progress",
+      "listen provision://step",
+      "listen provision://progress",
+      "device_owner_retry",
+      "unlisten provision://step",
+      "unlisten provision://progress",
     ]);
     expect(s.backend.calls.find((c) => c.cmd === "device_owner_retry")!.args).toEqual({ serial: TV1.serial });
     expect(s.backend.subscriptions.size).toBe(0);
     const reports = bed.mock.requests("report").filter((r) => r.path === firstReport.path);
     expect(reports).toHaveLength(2);
     expect(reports[1].idempotencyKey).not.toBe(reports[0].idempotencyKey);
-    expect(reports[0].body.steps.find((g: { step: string }) => g.step === "device_owner")).toEqual({ step: "device_owner", result: "failed", detail: "accounts_present", duration_ms: 80 });
-    expect(reports[1].body.steps.find((g: { step: string }) => g.step === "device_owner")).toEqual({ step: "device_owner", result: "ok", duration_ms: 100 });
-    expect(reports[1].body.steps.map((g: { step: string }) => g.step)).toEqual(["download", "connect", "install", "device_owner", "permissions", "set_home", "pair"]);
+    expect(reports[0].body.steps.find((g: { step: string }) => g.step === "device_owner")).toEqual({
+      step: "device_owner",
+      result: "failed",
+      detail: "accounts_present",
+      duration_ms: 80,
+    });
+    expect(reports[1].body.steps.find((g: { step: string }) => g.step === "device_owner")).toEqual({
+      step: "device_owner",
+      result: "ok",
+      duration_ms: 100,
+    });
+    expect(reports[1].body.steps.map((g: { step: string }) => g.step)).toEqual([
+      "download",
+      "connect",
+      "install",
+      "device_owner",
+      "permissions",
+      "set_home",
+      "pair",
+    ]);
   });
 
   it("keeps the guidance and says so when the device owner still cannot be set", async () => {

@@ -34,7 +34,8 @@ describe("a run cut off", () => {
     await walkToInstall(s, bed.pageUrl, [TV1, TV2], ["r-101", "r-9"]);
     // The batch gets through two steps of the first TV, then the page goes away.
     s.backend.script("provision_batch", async (args, ctx) => {
-      for (const record of [step("props"), step("precheck")]) await ctx.emit("provision://step", { serial: args.jobs[0].serial, step: record });
+      for (const record of [step("props"), step("precheck")])
+        await ctx.emit("provision://step", { serial: args.jobs[0].serial, step: record });
       return new Promise(() => undefined);
     });
     await button(s.page, id.install.start).click();
@@ -50,7 +51,13 @@ describe("a run cut off", () => {
     expect(new Set(reports.map((r) => r.path)).size).toBe(2);
     const first = reports[0].body.steps as Array<{ step: string; result: string; detail?: string }>;
     expect(first.map((g) => [g.step, g.result])).toEqual([
-      ["download", "ok"], ["connect", "ok"], ["install", "failed"], ["device_owner", "failed"], ["permissions", "failed"], ["set_home", "failed"], ["pair", "ok"],
+      ["download", "ok"],
+      ["connect", "ok"],
+      ["install", "failed"],
+      ["device_owner", "failed"],
+      ["permissions", "failed"],
+      ["set_home", "failed"],
+      ["pair", "ok"],
     ]);
     expect(first[2].detail).toBe("interrupted");
     for (const report of reports) expect(report.idempotencyKey).toMatch(/^[0-9a-f-]{36}$/);
@@ -98,7 +105,10 @@ describe("a run cut off", () => {
     await heading(s.page, id.steps.report).waitFor();
     await expect.poll(() => bed.mock.requests("report").length).toBe(3);
     const resent = bed.mock.requests("report").slice(1);
-    expect(resent.map((r) => (r.body.steps as Array<{ result: string }>).every((g) => g.result === "ok"))).toEqual([true, true]);
+    expect(resent.map((r) => (r.body.steps as Array<{ result: string }>).every((g) => g.result === "ok"))).toEqual([
+      true,
+      true,
+    ]);
     // The report already tried goes out again under its key.
     expect(resent[0].idempotencyKey).toBe(refused[0].idempotencyKey);
     expect(resent[0].path).toBe(refused[0].path);
@@ -133,6 +143,8 @@ describe("a run cut off", () => {
     const line = csv.split("\r\n").find((l) => l.includes(TV1.serial))!;
     expect(line.endsWith(id.install.reportNotSent)).toBe(true);
     // The report is still due, for the next sign-in.
-    expect(JSON.parse((await journalText(s))!)[0].tvs.map((tv: { report: { sent: boolean } }) => tv.report.sent)).toEqual([false, true]);
+    expect(
+      JSON.parse((await journalText(s))!)[0].tvs.map((tv: { report: { sent: boolean } }) => tv.report.sent),
+    ).toEqual([false, true]);
   });
 });

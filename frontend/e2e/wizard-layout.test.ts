@@ -6,7 +6,20 @@ import type { SurveyRow } from "../src/bridge/types";
 import { ARTIFACTS, type Bed, type Session } from "./harness";
 import { expectAboveFooter, expectTablesFit } from "./layout";
 import { gate } from "./console-bed";
-import { button, chooseProperty, connectByAddress, en, heading, id, next, startWizard, TV1, TV2, useWizardBed, WizardBed } from "./wizard-bed";
+import {
+  button,
+  chooseProperty,
+  connectByAddress,
+  en,
+  heading,
+  id,
+  next,
+  startWizard,
+  TV1,
+  TV2,
+  useWizardBed,
+  WizardBed,
+} from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
@@ -16,15 +29,33 @@ useWizardBed((started, pages) => {
 });
 
 const SURVEY: SurveyRow[] = [
-  { ip: "192.168.1.7", os: "android", status: "ready", brand: "Sony", model: "BRAVIA 4K", android_version: "11", mac: "aa:bb:cc:dd:ee:01" },
-  { ip: "192.168.1.8", os: "android", status: "has_google_account", brand: "Philips", model: "55PUS8507 with a rather long model name", android_version: "10" },
+  {
+    ip: "192.168.1.7",
+    os: "android",
+    status: "ready",
+    brand: "Sony",
+    model: "BRAVIA 4K",
+    android_version: "11",
+    mac: "aa:bb:cc:dd:ee:01",
+  },
+  {
+    ip: "192.168.1.8",
+    os: "android",
+    status: "has_google_account",
+    brand: "Philips",
+    model: "55PUS8507 with a rather long model name",
+    android_version: "10",
+  },
   { ip: "192.168.1.20", os: "tizen", status: "unsupported", brand: "Samsung", notes: "samsung_tizen" },
   { ip: "192.168.1.21", os: "android", status: "needs_pairing_code", our_app_version: "1.4.0", device_owner: true },
 ];
 
 /** Checks the step in Indonesian, switches to English and back, and keeps both screenshots. */
 async function both(s: Session, step: keyof typeof id.steps, size: string, view: string = step) {
-  for (const [lang, t] of [["id", id], ["en", en]] as const) {
+  for (const [lang, t] of [
+    ["id", id],
+    ["en", en],
+  ] as const) {
     if (lang === "en") await button(s.page, id.common.language).click();
     await heading(s.page, t.steps[step]).waitFor();
     await s.page.evaluate(() => document.fonts.ready);
@@ -34,7 +65,10 @@ async function both(s: Session, step: keyof typeof id.steps, size: string, view:
     // The application's name in the header is shown whole, clear of the buttons beside it.
     const nameCut = await s.page.evaluate(() => {
       const name = document.querySelector<HTMLElement>("header > span")!;
-      return name.scrollWidth > name.clientWidth || name.getBoundingClientRect().right > name.nextElementSibling!.getBoundingClientRect().left + 0.5;
+      return (
+        name.scrollWidth > name.clientWidth ||
+        name.getBoundingClientRect().right > name.nextElementSibling!.getBoundingClientRect().left + 0.5
+      );
     });
     expect(nameCut, `header ${view} ${lang} ${size}`).toBe(false);
     await s.page.screenshot({ path: join(ARTIFACTS, `wizard-${view}-${lang}-${size}.png`), fullPage: true });
@@ -101,7 +135,11 @@ describe("layout and language", () => {
     await s.page.getByText("Example TV").waitFor();
     await button(s.page, id.apps.queue.replace("{n}", "1")).click();
     await s.page.getByText(id.apps.queued.replace("{n}", "1")).waitFor();
-    await expectAboveFooter(s.page, s.page.getByText(id.apps.queued.replace("{n}", "1")), s.page.getByRole("navigation", { name: id.steps.apps }));
+    await expectAboveFooter(
+      s.page,
+      s.page.getByText(id.apps.queued.replace("{n}", "1")),
+      s.page.getByRole("navigation", { name: id.steps.apps }),
+    );
     await both(s, "apps", size);
     await next(s.page, "report");
     await both(s, "report", size);

@@ -4,7 +4,19 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { SurveyRow } from "../src/bridge/types";
 import { tvProps } from "../test/fakes/fake-backend.mjs";
 import { type Bed, type Session } from "./harness";
-import { button, chooseProperty, connectByAddress, heading, id, next, startWizard, TV1, TV2, useWizardBed, WizardBed } from "./wizard-bed";
+import {
+  button,
+  chooseProperty,
+  connectByAddress,
+  heading,
+  id,
+  next,
+  startWizard,
+  TV1,
+  TV2,
+  useWizardBed,
+  WizardBed,
+} from "./wizard-bed";
 
 let bed: Bed;
 let wb: WizardBed;
@@ -58,7 +70,10 @@ describe("sign-in and property", () => {
     await expect.poll(() => bed.mock.requests("rooms").length).toBe(1);
     expect(await nextButton(s).isDisabled()).toBe(true);
     await chooseProperty(s.page);
-    expect(bed.mock.requests("rooms").map((r) => r.path)).toEqual(["/installer/v1/properties/p-1/rooms", "/installer/v1/properties/p-1/rooms"]);
+    expect(bed.mock.requests("rooms").map((r) => r.path)).toEqual([
+      "/installer/v1/properties/p-1/rooms",
+      "/installer/v1/properties/p-1/rooms",
+    ]);
     expect(await nextButton(s).isEnabled()).toBe(true);
   });
 
@@ -74,7 +89,13 @@ describe("sign-in and property", () => {
 describe("survey", () => {
   const rows: SurveyRow[] = [
     { ip: "192.168.1.10", os: "android", status: "ready", model: "=SUM(A1)", brand: "Sony" },
-    { ip: "192.168.1.9", os: "android", status: "has_google_account", name: "<img src=x onerror=alert(1)>", mac: "aa:bb:cc:dd:ee:ff" },
+    {
+      ip: "192.168.1.9",
+      os: "android",
+      status: "has_google_account",
+      name: "<img src=x onerror=alert(1)>",
+      mac: "aa:bb:cc:dd:ee:ff",
+    },
     { ip: "192.168.1.11", os: "android", status: "has_google_account", notes: "other_device_owner" },
     { ip: "192.168.1.7", os: "android", status: "needs_debug_auth", model: "BRAVIA 4K" },
   ];
@@ -90,7 +111,9 @@ describe("survey", () => {
     await s.page.getByText("<img src=x onerror=alert(1)>").waitFor();
     expect(await s.page.locator("main img").count()).toBe(0);
     expect(calls(s, "survey_scan")).toEqual([{ ranges: ["192.168.10.0/24", "10.0.0.10-10.0.0.80"] }]);
-    const ips = await s.page.locator("tbody tr td:nth-child(2)").evaluateAll((cells) => cells.map((c) => c.firstChild?.textContent));
+    const ips = await s.page
+      .locator("tbody tr td:nth-child(2)")
+      .evaluateAll((cells) => cells.map((c) => c.firstChild?.textContent));
     expect(ips).toEqual(["192.168.1.7", "192.168.1.9", "192.168.1.10", "192.168.1.11"]);
     await s.page.getByText(id.survey.noteStatus.other_device_owner).waitFor();
     await button(s.page, `${id.survey.pick} (2)`).waitFor();
@@ -100,13 +123,21 @@ describe("survey", () => {
       await s.page.getByText(id.survey.saved).waitFor();
     }
     const saves = bed.mock.requests("survey");
-    expect(saves.map((r) => r.path)).toEqual(["/installer/v1/properties/p-1/surveys", "/installer/v1/properties/p-1/surveys"]);
+    expect(saves.map((r) => r.path)).toEqual([
+      "/installer/v1/properties/p-1/surveys",
+      "/installer/v1/properties/p-1/surveys",
+    ]);
     expect(saves[0].idempotencyKey).not.toBe(saves[1].idempotencyKey);
-    expect(saves[0].body).toEqual({ summary: { ready: 1, needs_debug_auth: 1, has_google_account: 2 }, devices: [rows[3], rows[1], rows[0], rows[2]] });
+    expect(saves[0].body).toEqual({
+      summary: { ready: 1, needs_debug_auth: 1, has_google_account: 2 },
+      devices: [rows[3], rows[1], rows[0], rows[2]],
+    });
 
     await button(s.page, id.survey.exportCsv).click();
     const [saved] = calls(s, "report_save");
-    await s.page.getByText(id.survey.exported.replace("{path}", `${s.backend.state.downloads}/${saved.fileName}`)).waitFor();
+    await s.page
+      .getByText(id.survey.exported.replace("{path}", `${s.backend.state.downloads}/${saved.fileName}`))
+      .waitFor();
     expect(saved.fileName).toMatch(/^tarsel-survey-hotel-melati-\d{4}-\d\d-\d\d\.csv$/);
     expect(saved.fileName).toContain(new Date().toISOString().slice(0, 10));
     expect(saved.contents.startsWith("\uFEFFip,mac,")).toBe(true);
@@ -115,14 +146,24 @@ describe("survey", () => {
     expect(saved.contents).toContain(",'=SUM(A1),");
     // A second export of the same day gets a name of its own.
     await button(s.page, id.survey.exportCsv).click();
-    await s.page.getByText(id.survey.exported.replace("{path}", `${s.backend.state.downloads}/${saved.fileName.replace(".csv", "-2.csv")}`)).waitFor();
+    await s.page
+      .getByText(
+        id.survey.exported.replace(
+          "{path}",
+          `${s.backend.state.downloads}/${saved.fileName.replace(".csv", "-2.csv")}`,
+        ),
+      )
+      .waitFor();
 
     // Unticking one leaves the other; picking moves to connect and replaces the listed entry.
     await s.page.getByLabel(`${id.survey.pick} 192.168.1.9`).uncheck();
     await button(s.page, `${id.survey.pick} (1)`).click();
     await heading(s.page, id.steps.connect).waitFor();
     await s.page.getByRole("heading", { name: `${id.connect.selected} (1)` }).waitFor();
-    const listed = await s.page.getByRole("region", { name: `${id.connect.selected} (1)` }).locator("li .text-sm").allTextContents();
+    const listed = await s.page
+      .getByRole("region", { name: `${id.connect.selected} (1)` })
+      .locator("li .text-sm")
+      .allTextContents();
     expect(listed).toEqual(["192.168.1.10:5555"]);
   });
 
@@ -135,7 +176,9 @@ describe("survey", () => {
     await s.page.getByLabel(id.survey.ranges).fill("   ");
     await button(s.page, id.survey.scan).click();
     await s.page.getByRole("region", { name: id.survey.emptyTitle }).waitFor();
-    await s.page.getByText(id.scanHelp.scannedDevice.replace("{range}", "192.168.1.1–254").replace("{ip}", "192.168.1.5")).waitFor();
+    await s.page
+      .getByText(id.scanHelp.scannedDevice.replace("{range}", "192.168.1.1–254").replace("{ip}", "192.168.1.5"))
+      .waitFor();
     s.backend.state.survey = rows.slice(0, 1);
     await button(s.page, id.survey.scan).click();
     await button(s.page, `${id.survey.pick} (1)`).waitFor();
@@ -166,7 +209,10 @@ describe("connect", () => {
     s.backend.state.platform = { ...s.backend.state.platform, adbReady: false };
     await next(s.page, "connect");
     await s.page.getByText("R58M123", { exact: true }).waitFor();
-    const seen = s.backend.calls.slice(before).map((c) => c.cmd).filter((c) => ["platform_info", "ensure_adb", "device_list"].includes(c));
+    const seen = s.backend.calls
+      .slice(before)
+      .map((c) => c.cmd)
+      .filter((c) => ["platform_info", "ensure_adb", "device_list"].includes(c));
     expect(seen).toEqual(["platform_info", "ensure_adb", "device_list"]);
     expect(await s.page.getByRole("button", { name: `${id.connect.connect} R58M999` }).isDisabled()).toBe(true);
     await s.page.getByRole("button", { name: `${id.connect.connect} Android TV` }).click();
@@ -216,7 +262,9 @@ describe("connect", () => {
     answer();
     await s.page.getByRole("heading", { name: `${id.connect.selected} (1)` }).waitFor();
     expect(await s.page.getByText(id.pairing.stages.auth).count()).toBe(0);
-    const order = s.backend.calls.filter((c) => c.cmd === "device_connect" || String(c.args?.event).startsWith("device://")).map((c) => c.cmd);
+    const order = s.backend.calls
+      .filter((c) => c.cmd === "device_connect" || String(c.args?.event).startsWith("device://"))
+      .map((c) => c.cmd);
     expect(order).toEqual(["event_listen", "device_connect", "event_unlisten"]);
 
     s.backend.script("device_connect", () => {
@@ -240,7 +288,11 @@ describe("connect", () => {
     await chooseProperty(s.page);
     await next(s.page, "survey");
     await next(s.page, "connect");
-    s.backend.script("device_connect", (args) => ({ serial: `${args.ip}:${args.port}`, transport: "tcp", state: "unauthorized" }));
+    s.backend.script("device_connect", (args) => ({
+      serial: `${args.ip}:${args.port}`,
+      transport: "tcp",
+      state: "unauthorized",
+    }));
     await button(s.page, id.connect.scan).click();
     await button(s.page, "192.168.1.7:5555").click();
     await s.page.getByText(`192.168.1.7:5555 · ${id.connect.unauthorized}`).waitFor();
@@ -265,7 +317,11 @@ describe("release and rooms", () => {
 
   it("asks again only on retry, shows the code of a nameless release, and downloads it", async () => {
     const s = await wb.open();
-    bed.mock.state.release = { ...bed.mock.state.release, version_name: null, url: "HTTPS://cdn.example.test/tarsel.apk" };
+    bed.mock.state.release = {
+      ...bed.mock.state.release,
+      version_name: null,
+      url: "HTTPS://cdn.example.test/tarsel.apk",
+    };
     await toRelease(s);
     bed.mock.fail("release", { status: 503 });
     await next(s.page, "release");
@@ -274,7 +330,10 @@ describe("release and rooms", () => {
     expect(bed.mock.requests("release")).toHaveLength(1);
     await button(s.page, id.common.retry).click();
     await s.page.getByText("10500", { exact: true }).waitFor();
-    expect(bed.mock.requests("release").map((r) => r.query)).toEqual(["channel=stable&property_id=p-1", "channel=stable&property_id=p-1"]);
+    expect(bed.mock.requests("release").map((r) => r.query)).toEqual([
+      "channel=stable&property_id=p-1",
+      "channel=stable&property_id=p-1",
+    ]);
     await s.page.getByText(`${"a".repeat(16)}…`).waitFor();
     // Next is allowed before the download.
     expect(await nextButton(s).isEnabled()).toBe(true);
@@ -286,7 +345,12 @@ describe("release and rooms", () => {
     s.backend.script("apk_fetch", (args) => `/cache/${args.sha256}.apk`);
     await button(s.page, id.release.download).click();
     await s.page.getByText(id.release.verified).waitFor();
-    expect(calls(s, "apk_fetch")[1]).toEqual({ url: "https://cdn.example.test/tarsel.apk", sha256: "a".repeat(64), size: 1234, version: "10500" });
+    expect(calls(s, "apk_fetch")[1]).toEqual({
+      url: "https://cdn.example.test/tarsel.apk",
+      sha256: "a".repeat(64),
+      size: 1234,
+      version: "10500",
+    });
     bed.mock.state.release = { ...bed.mock.state.release, version_name: "1.5.0", url: "/files/tarsel-1.5.0.apk" };
   });
 
@@ -323,7 +387,9 @@ describe("release and rooms", () => {
     await next(s.page, "release");
     await s.page.getByText("1.5.0", { exact: true }).waitFor();
     await next(s.page, "rooms");
-    expect(await s.page.getByLabel(`${TV1.model} · ${TV1.serial}`).locator("option").allTextContents()).toEqual([id.rooms.choose]);
+    expect(await s.page.getByLabel(`${TV1.model} · ${TV1.serial}`).locator("option").allTextContents()).toEqual([
+      id.rooms.choose,
+    ]);
     expect(await nextButton(s).isDisabled()).toBe(true);
   });
 });

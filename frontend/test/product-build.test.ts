@@ -18,14 +18,20 @@ describe("the build", () => {
   it.each([
     ["production", false],
     ["e2e", true],
-  ])("in %s mode carries the browser-test handle: %s", async (mode, present) => {
-    expect((await scripts(mode)).includes("__tarselE2E")).toBe(present);
-  }, 60_000);
+  ])(
+    "in %s mode carries the browser-test handle: %s",
+    async (mode, present) => {
+      expect((await scripts(mode)).includes("__tarselE2E")).toBe(present);
+    },
+    60_000,
+  );
 
   it("has the page fetch the shell's call module with the main script, and no inline script", async () => {
     const items = await output("production");
     const page = items.find((item) => item.type === "asset" && item.fileName === "index.html");
-    const core = items.find((item) => item.type === "chunk" && item.facadeModuleId?.endsWith("/src/bridge/shell/core.ts"));
+    const core = items.find(
+      (item) => item.type === "chunk" && item.facadeModuleId?.endsWith("/src/bridge/shell/core.ts"),
+    );
     const html = page?.type === "asset" ? String(page.source) : "";
     expect(core).toBeDefined();
     expect(html).toContain(`<link rel="modulepreload" crossorigin href="/${core?.fileName}">`);
@@ -43,7 +49,9 @@ describe("the build", () => {
     expect(html).toContain(`<link rel="modulepreload" crossorigin href="/${views?.fileName}">`);
     for (const weight of [400, 600, 700])
       expect(html).toMatch(
-        new RegExp(`<link rel="preload" as="font" type="font/woff2" crossorigin href="/assets/plus-jakarta-sans-latin-${weight}-normal-[^"]+\\.woff2">`),
+        new RegExp(
+          `<link rel="preload" as="font" type="font/woff2" crossorigin href="/assets/plus-jakarta-sans-latin-${weight}-normal-[^"]+\\.woff2">`,
+        ),
       );
 
     // Everything the start runs: the entry, the views' module and what they import statically.

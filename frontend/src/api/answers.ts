@@ -91,7 +91,10 @@ export function fitAnswer<T>(schema: AnswerSchema<T>, value: unknown): Fitted<T>
   const path = v.getDotPath(issue) ?? "";
   let problem = `failed the ${issue.type} check`;
   if (issue.kind === "schema") {
-    problem = path && issue.input === undefined ? "missing" : `expected ${issue.expected ?? issue.type}, got ${kindOf(issue.input)}`;
+    problem =
+      path && issue.input === undefined
+        ? "missing"
+        : `expected ${issue.expected ?? issue.type}, got ${kindOf(issue.input)}`;
   }
   return { fits: false, path, problem };
 }

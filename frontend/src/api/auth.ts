@@ -10,14 +10,24 @@ export class AuthTransport {
   constructor(private readonly fetchFn: FetchLike = pageFetch) {}
 
   refresh(base: string, refreshToken: string): Promise<TokenAnswer> {
-    return call(this.fetchFn, base, { method: "POST", path: "/staff/v1/auth/refresh", body: { refresh_token: refreshToken } }, tokenAnswer);
+    return call(
+      this.fetchFn,
+      base,
+      { method: "POST", path: "/staff/v1/auth/refresh", body: { refresh_token: refreshToken } },
+      tokenAnswer,
+    );
   }
 
   async logout(base: string, refreshToken: string): Promise<void> {
     await call(
       this.fetchFn,
       base,
-      { method: "POST", path: "/staff/v1/auth/logout", body: { refresh_token: refreshToken }, timeoutMs: LOGOUT_ABORT_MS },
+      {
+        method: "POST",
+        path: "/staff/v1/auth/logout",
+        body: { refresh_token: refreshToken },
+        timeoutMs: LOGOUT_ABORT_MS,
+      },
       ignoredAnswer,
     );
   }

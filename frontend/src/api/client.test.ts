@@ -125,7 +125,13 @@ describe("authenticated calls", () => {
     const token = session.current!.access_token!;
     server.expireAccess(token);
     // Still fresh on our side: the server refuses the token anyway.
-    const body = { property_id: "p-1", room_id: "r-101", install_id: "i", device: { serial: "s", model: "m", android_version: "11", app_version: "1.5.0" }, client: "tarsel-desktop 0.0.0" };
+    const body = {
+      property_id: "p-1",
+      room_id: "r-101",
+      install_id: "i",
+      device: { serial: "s", model: "m", android_version: "11", app_version: "1.5.0" },
+      client: "tarsel-desktop 0.0.0",
+    };
     const [a, b] = await Promise.all([client.provision(body, "key-a"), client.provision(body, "key-b")]);
     expect(a.device.id).toBeTruthy();
     expect(b.device.id).toBeTruthy();
@@ -171,13 +177,21 @@ describe("authenticated calls", () => {
     const { client, session } = await login(server);
     await session.signOut();
     server.log.length = 0;
-    await expect(client.me()).rejects.toMatchObject({ status: 401, code: "SESSION_EXPIRED", message: "Session expired" });
+    await expect(client.me()).rejects.toMatchObject({
+      status: 401,
+      code: "SESSION_EXPIRED",
+      message: "Session expired",
+    });
     expect(server.log).toHaveLength(0);
   });
 
   it("leaves out the Authorization header for a missing token", async () => {
     const server = createMockServer();
-    const hooks: SessionHooks = { token: () => null, ensureFresh: async () => "offline", refresh: async () => "offline" };
+    const hooks: SessionHooks = {
+      token: () => null,
+      ensureFresh: async () => "offline",
+      refresh: async () => "offline",
+    };
     const client = new InstallerApiClient(BASE, hooks, server.fetch);
     await expect(client.me()).rejects.toMatchObject({ status: 401 });
     expect(server.log[0].authorization).toBeNull();
@@ -207,14 +221,22 @@ describe("authenticated calls", () => {
     await expect(
       client.queueApps({ property_id: "p-1", device_ids: ["d"], packages: ["gone.app"], install_now: false }, "k"),
     ).rejects.toMatchObject({ code: "APP_NOT_AVAILABLE" });
-    const body = { property_id: "p-1", room_id: "r-102", install_id: "i", device: { serial: "s", model: "m", android_version: "11", app_version: "1" }, client: "tarsel-desktop 0.0.0" };
+    const body = {
+      property_id: "p-1",
+      room_id: "r-102",
+      install_id: "i",
+      device: { serial: "s", model: "m", android_version: "11", app_version: "1" },
+      client: "tarsel-desktop 0.0.0",
+    };
     await expect(client.provision(body, "k2")).rejects.toMatchObject({ status: 409, code: "room_not_contracted" });
   });
 
   it("gives no value for a 204 report", async () => {
     const server = createMockServer();
     const { client } = await login(server);
-    await expect(client.report("dev 1", { provision_id: "p", steps: [{ step: "download", result: "ok" }], app_version: "1" }, "k")).resolves.toBeUndefined();
+    await expect(
+      client.report("dev 1", { provision_id: "p", steps: [{ step: "download", result: "ok" }], app_version: "1" }, "k"),
+    ).resolves.toBeUndefined();
     expect(server.log[0].path).toBe("/installer/v1/devices/dev%201/provision-report");
   });
 });

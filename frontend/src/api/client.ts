@@ -93,12 +93,18 @@ export class InstallerApiClient {
       ["channel", channel],
       ["property_id", propertyId],
     ]).toString();
-    const release = await this.authed({ method: "GET", path: `/installer/v1/releases/current?${query}` }, releaseAnswer);
+    const release = await this.authed(
+      { method: "GET", path: `/installer/v1/releases/current?${query}` },
+      releaseAnswer,
+    );
     return { ...release, url: absoluteReleaseUrl(this.baseAddress, release.url) };
   }
 
   provision(body: ProvisionBody, key: string): Promise<ProvisionAnswer> {
-    return this.authed({ method: "POST", path: "/installer/v1/devices/provision", body, idempotencyKey: key }, provisionAnswer);
+    return this.authed(
+      { method: "POST", path: "/installer/v1/devices/provision", body, idempotencyKey: key },
+      provisionAnswer,
+    );
   }
 
   async report(deviceId: string, body: ReportBody, key: string): Promise<void> {
@@ -108,7 +114,11 @@ export class InstallerApiClient {
     );
   }
 
-  async createSurvey(propertyId: string, body: { summary: Record<string, number>; devices: unknown[] }, key: string): Promise<void> {
+  async createSurvey(
+    propertyId: string,
+    body: { summary: Record<string, number>; devices: unknown[] },
+    key: string,
+  ): Promise<void> {
     await this.authed(
       { method: "POST", path: `/installer/v1/properties/${seg(propertyId)}/surveys`, body, idempotencyKey: key },
       ignoredAnswer,
@@ -120,7 +130,10 @@ export class InstallerApiClient {
   }
 
   queueApps(body: QueueAppsBody, key: string): Promise<QueueAppsAnswer> {
-    return this.authed({ method: "POST", path: "/installer/v1/devices/apps", body, idempotencyKey: key }, queueAppsAnswer);
+    return this.authed(
+      { method: "POST", path: "/installer/v1/devices/apps", body, idempotencyKey: key },
+      queueAppsAnswer,
+    );
   }
 
   private async authed<T>(

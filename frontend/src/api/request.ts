@@ -89,7 +89,12 @@ export async function send(fetchFn: FetchLike, base: string, options: RequestOpt
 }
 
 /** Sends one request and turns its answer into the result of the given shape. */
-export async function call<T>(fetchFn: FetchLike, base: string, options: RequestOptions, shape: AnswerSchema<T>): Promise<T> {
+export async function call<T>(
+  fetchFn: FetchLike,
+  base: string,
+  options: RequestOptions,
+  shape: AnswerSchema<T>,
+): Promise<T> {
   return readResult(await send(fetchFn, base, options), shape, `${options.method} ${options.path.split("?")[0]}`);
 }
 

@@ -57,46 +57,54 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
       dispatchWizard({ type: "loggedIn", me });
       if (journal.ownRuns().length === 0) return;
       setView("wizard");
-      void resumeRuns({ client: makeClient(address), journal, dispatch: dispatchWizard, newKey: () => crypto.randomUUID() });
+      void resumeRuns({
+        client: makeClient(address),
+        journal,
+        dispatch: dispatchWizard,
+        newKey: () => crypto.randomUUID(),
+      });
     },
     [journal, makeClient],
   );
 
   // The first run comes from the start-up work; later ones restore anew.
-  const restore = useCallback(async (first?: Promise<RestoreAnswer>) => {
-    setConnection("restoring");
-    const answer = await (first ?? session.restore());
-    if (answer === "expired") setNotice("expired");
-    if (answer === "read_failed") setNotice("read_failed");
-    if (answer === "offline") {
-      setConnection("offline");
-      return;
-    }
-    if (answer !== "ok") {
-      setConnection("ready");
-      return;
-    }
-    const address = session.server ?? defaultServer;
-    // The console's code loads while the server answers.
-    void loadConsole();
-    try {
-      const me = await makeClient(address).me();
-      setServer(address);
-      signedInAs(me, address, rememberedAccount(address));
-      setConnection("ready");
-    } catch (error) {
-      if (error instanceof ApiError && error.code === "SESSION_EXPIRED") {
-        setNotice("expired");
-        setConnection("ready");
-      } else if (error instanceof ApiError && error.status >= 400 && error.status <= 499) {
-        await session.signOut();
-        setConnection("ready");
-      } else {
-        setOfflineCause(error instanceof UnexpectedAnswerError ? "unexpected" : "unreachable");
+  const restore = useCallback(
+    async (first?: Promise<RestoreAnswer>) => {
+      setConnection("restoring");
+      const answer = await (first ?? session.restore());
+      if (answer === "expired") setNotice("expired");
+      if (answer === "read_failed") setNotice("read_failed");
+      if (answer === "offline") {
         setConnection("offline");
+        return;
       }
-    }
-  }, [session, makeClient, defaultServer, signedInAs]);
+      if (answer !== "ok") {
+        setConnection("ready");
+        return;
+      }
+      const address = session.server ?? defaultServer;
+      // The console's code loads while the server answers.
+      void loadConsole();
+      try {
+        const me = await makeClient(address).me();
+        setServer(address);
+        signedInAs(me, address, rememberedAccount(address));
+        setConnection("ready");
+      } catch (error) {
+        if (error instanceof ApiError && error.code === "SESSION_EXPIRED") {
+          setNotice("expired");
+          setConnection("ready");
+        } else if (error instanceof ApiError && error.status >= 400 && error.status <= 499) {
+          await session.signOut();
+          setConnection("ready");
+        } else {
+          setOfflineCause(error instanceof UnexpectedAnswerError ? "unexpected" : "unreachable");
+          setConnection("offline");
+        }
+      }
+    },
+    [session, makeClient, defaultServer, signedInAs],
+  );
 
   const start = useRef<FrameStart | null>(null);
   useEffect(() => {
@@ -173,13 +181,18 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
     signedInAs(me, server, account);
   };
 
-  const NOTICES = { expired: t.session.expired, read_failed: t.session.readFailed, clear_failed: t.session.clearFailed };
+  const NOTICES = {
+    expired: t.session.expired,
+    read_failed: t.session.readFailed,
+    clear_failed: t.session.clearFailed,
+  };
   const noticeText = notice ? NOTICES[notice] : null;
   const installing = wizard.installing;
 
   // A view that breaks shows its message in place; the header and these ways back stay.
   const waysBack: WayBack[] = [];
-  if (signedIn && view === "wizard" && !installing) waysBack.push({ label: t.ws.back, onClick: () => setView("workspace") });
+  if (signedIn && view === "wizard" && !installing)
+    waysBack.push({ label: t.ws.back, onClick: () => setView("workspace") });
   if (signedIn && !installing) waysBack.push({ label: t.common.logout, onClick: () => void signOut() });
   if (!signedIn) waysBack.push({ label: t.common.retry, onClick: () => void restore() });
   const viewDiagnostics = () =>
@@ -207,7 +220,11 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
           </HeaderButton>
         )}
         {!consoleShown && wizard.property && wizard.step !== "survey" && wizard.step !== "report" && (
-          <HeaderButton label={t.survey.open} disabled={installing} onClick={() => dispatchWizard({ type: "openSurvey" })}>
+          <HeaderButton
+            label={t.survey.open}
+            disabled={installing}
+            onClick={() => dispatchWizard({ type: "openSurvey" })}
+          >
             <Radar size={16} aria-hidden="true" />
           </HeaderButton>
         )}
@@ -231,54 +248,66 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
       )}
 
       <main className="mx-auto flex w-full max-w-wizard flex-1 flex-col gap-4 p-4">
-        <ViewErrorBoundary resetKey={`${signedIn}:${view}:${connection}`} diagnostics={viewDiagnostics} waysBack={waysBack}>
-        {!signedIn && connection === "restoring" && (
-          <p role="status" className="flex items-center gap-2">
-            <span className="loading loading-spinner loading-sm" aria-hidden="true" />
-            {t.session.restoring}
-          </p>
-        )}
-        {!signedIn && connection === "offline" && (
-          <div role="alert" className="card border border-line bg-mist">
-            <div className="card-body items-center gap-2 p-4 text-center">
-              <WifiOff size={32} aria-hidden="true" />
-              <h2 className="title">{offlineCause === "unexpected" ? t.session.unexpectedTitle : t.session.offlineTitle}</h2>
-              <p>{offlineCause === "unexpected" ? t.session.unexpectedBody : t.session.offlineBody}</p>
-              <button type="button" className="btn btn-primary w-full" onClick={() => void restore()}>
-                {t.common.retry}
-              </button>
+        <ViewErrorBoundary
+          resetKey={`${signedIn}:${view}:${connection}`}
+          diagnostics={viewDiagnostics}
+          waysBack={waysBack}
+        >
+          {!signedIn && connection === "restoring" && (
+            <p role="status" className="flex items-center gap-2">
+              <span className="loading loading-spinner loading-sm" aria-hidden="true" />
+              {t.session.restoring}
+            </p>
+          )}
+          {!signedIn && connection === "offline" && (
+            <div role="alert" className="card border border-line bg-mist">
+              <div className="card-body items-center gap-2 p-4 text-center">
+                <WifiOff size={32} aria-hidden="true" />
+                <h2 className="title">
+                  {offlineCause === "unexpected" ? t.session.unexpectedTitle : t.session.offlineTitle}
+                </h2>
+                <p>{offlineCause === "unexpected" ? t.session.unexpectedBody : t.session.offlineBody}</p>
+                <button type="button" className="btn btn-primary w-full" onClick={() => void restore()}>
+                  {t.common.retry}
+                </button>
+              </div>
             </div>
-          </div>
-        )}
-        {!signedIn && connection === "ready" && (
-          <>
-            <h1 className="title">{t.steps.login}</h1>
-            <SignInStep
-              client={client}
-              session={session}
-              server={server}
-              setServer={setServer}
-              notice={noticeText}
-              onLoggedIn={onLoggedIn}
-            />
-          </>
-        )}
-        <Suspense fallback={<ViewLoading />}>
-        {consoleShown && (
-          <DeviceWorkspace
-            bridge={bridge}
-            api={client}
-            ws={workspace}
-            wsDispatch={dispatchWorkspace}
-            wizard={wizard}
-            dispatch={dispatchWizard}
-            onOpenWizard={onOpenWizard}
-          />
-        )}
-        {signedIn && view === "wizard" && (
-          <ProvisioningWizard wizard={wizard} dispatch={dispatchWizard} bridge={bridge} client={client} journal={journal} />
-        )}
-        </Suspense>
+          )}
+          {!signedIn && connection === "ready" && (
+            <>
+              <h1 className="title">{t.steps.login}</h1>
+              <SignInStep
+                client={client}
+                session={session}
+                server={server}
+                setServer={setServer}
+                notice={noticeText}
+                onLoggedIn={onLoggedIn}
+              />
+            </>
+          )}
+          <Suspense fallback={<ViewLoading />}>
+            {consoleShown && (
+              <DeviceWorkspace
+                bridge={bridge}
+                api={client}
+                ws={workspace}
+                wsDispatch={dispatchWorkspace}
+                wizard={wizard}
+                dispatch={dispatchWizard}
+                onOpenWizard={onOpenWizard}
+              />
+            )}
+            {signedIn && view === "wizard" && (
+              <ProvisioningWizard
+                wizard={wizard}
+                dispatch={dispatchWizard}
+                bridge={bridge}
+                client={client}
+                journal={journal}
+              />
+            )}
+          </Suspense>
         </ViewErrorBoundary>
       </main>
     </div>
@@ -300,4 +329,3 @@ function HeaderButton(props: { label: string; disabled?: boolean; onClick: () =>
     </button>
   );
 }
-

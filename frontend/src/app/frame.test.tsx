@@ -25,7 +25,9 @@ const BASE = "https://api.test";
 const id = dictionaries.id;
 const en = dictionaries.en;
 
-function harness(options: { stored?: "fresh" | "stale" | "none"; persistent?: boolean; server?: MockServer; store?: FakeStore } = {}) {
+function harness(
+  options: { stored?: "fresh" | "stale" | "none"; persistent?: boolean; server?: MockServer; store?: FakeStore } = {},
+) {
   const server = options.server ?? createMockServer();
   const store = options.store ?? new FakeStore();
   store.statusValue = { ...store.statusValue, persistent: options.persistent ?? true };
@@ -47,7 +49,8 @@ function harness(options: { stored?: "fresh" | "stale" | "none"; persistent?: bo
     (async (cmd: string) => {
       calls.push(cmd);
       if (cmd === "platform_info") return { platform: "linux", usb: true, phoneUsb: false, adbReady: true };
-      if (cmd === "device_list") return [{ serial: "10.0.0.7:5555", transport: "tcp", state: "device", model: "Bravia <b>x</b>" }];
+      if (cmd === "device_list")
+        return [{ serial: "10.0.0.7:5555", transport: "tcp", state: "device", model: "Bravia <b>x</b>" }];
       return null;
     }) as never,
     async () => () => undefined,
@@ -129,23 +132,33 @@ describe("restore at start", () => {
   it.each<[string, Fault]>([
     ["a 204", { status: 204 }],
     ["properties as text", { status: 200, body: { properties: "abc" } }],
-    ["a property whose name is null", { status: 200, body: { properties: [{ id: "p-1", name: null, property_type: "hotel" }] } }],
-  ])("shows a me answer of the wrong shape (%s) as a failed restore with a way out, at every start", async (_n, fault) => {
-    const { server, store, view } = harness({ stored: "fresh" });
-    server.fail("me", fault, 2);
-    await screen.findByText(id.session.unexpectedTitle);
-    expect(screen.getByText(id.session.unexpectedBody)).toBeTruthy();
-    expect(recentErrors().some((line) => line.includes("server: the server answered in an unexpected form: GET /installer/v1/me"))).toBe(true);
-    // The sign-in is kept: the next start finds the same answer, and the same way out.
-    view.unmount();
-    harness({ stored: "fresh", server, store });
-    await screen.findByText(id.session.unexpectedTitle);
-    fireEvent.click(screen.getByRole("button", { name: id.common.retry }));
-    await consoleShown();
-    fireEvent.click(screen.getByRole("button", { name: id.common.logout }));
-    await signInShown();
-    expect(store.value).toBeNull();
-  });
+    [
+      "a property whose name is null",
+      { status: 200, body: { properties: [{ id: "p-1", name: null, property_type: "hotel" }] } },
+    ],
+  ])(
+    "shows a me answer of the wrong shape (%s) as a failed restore with a way out, at every start",
+    async (_n, fault) => {
+      const { server, store, view } = harness({ stored: "fresh" });
+      server.fail("me", fault, 2);
+      await screen.findByText(id.session.unexpectedTitle);
+      expect(screen.getByText(id.session.unexpectedBody)).toBeTruthy();
+      expect(
+        recentErrors().some((line) =>
+          line.includes("server: the server answered in an unexpected form: GET /installer/v1/me"),
+        ),
+      ).toBe(true);
+      // The sign-in is kept: the next start finds the same answer, and the same way out.
+      view.unmount();
+      harness({ stored: "fresh", server, store });
+      await screen.findByText(id.session.unexpectedTitle);
+      fireEvent.click(screen.getByRole("button", { name: id.common.retry }));
+      await consoleShown();
+      fireEvent.click(screen.getByRole("button", { name: id.common.logout }));
+      await signInShown();
+      expect(store.value).toBeNull();
+    },
+  );
 
   it.each([
     ["a 403 signs out", { status: 403 }, "form"],

@@ -2,8 +2,18 @@
 import { invoke as shellInvoke, listen as shellListen, type Invoke, type Listen, type Unlisten } from "./ipc";
 import { OperationTracker, operationTracker } from "./tracker";
 import type {
-  BatchAction, CommandAnswers, CommandName, ConnectProgressEvent, ControlAction, ProvisionJob, ProvisionProgressEvent,
-  ProvisionStepEvent, ReleaseRecord, RemoteKey, ActionOutcome, WorkspaceActionEvent,
+  BatchAction,
+  CommandAnswers,
+  CommandName,
+  ConnectProgressEvent,
+  ControlAction,
+  ProvisionJob,
+  ProvisionProgressEvent,
+  ProvisionStepEvent,
+  ReleaseRecord,
+  RemoteKey,
+  ActionOutcome,
+  WorkspaceActionEvent,
 } from "./types";
 
 export type { ReleaseRecord };
@@ -30,11 +40,19 @@ async function withEvents<T>(
   }
 }
 
-export function createBackendBridge(invoke: Invoke = shellInvoke, listen: Listen = shellListen, tracker: OperationTracker = operationTracker) {
+export function createBackendBridge(
+  invoke: Invoke = shellInvoke,
+  listen: Listen = shellListen,
+  tracker: OperationTracker = operationTracker,
+) {
   /** One command, its answer typed by name. */
   const call = <C extends CommandName>(cmd: C, args?: Record<string, unknown>) => invoke<CommandAnswers[C]>(cmd, args);
 
-  const withProgress = <T,>(target: string, onProgress: Callback<ConnectProgressEvent> | undefined, run: () => Promise<T>) =>
+  const withProgress = <T>(
+    target: string,
+    onProgress: Callback<ConnectProgressEvent> | undefined,
+    run: () => Promise<T>,
+  ) =>
     withEvents(
       listen,
       [
@@ -42,7 +60,8 @@ export function createBackendBridge(invoke: Invoke = shellInvoke, listen: Listen
           "device://connect-progress",
           onProgress &&
             ((payload) => {
-              if ((payload as { target?: unknown } | null)?.target === target) onProgress(payload as ConnectProgressEvent);
+              if ((payload as { target?: unknown } | null)?.target === target)
+                onProgress(payload as ConnectProgressEvent);
             }),
         ],
       ],
@@ -55,11 +74,18 @@ export function createBackendBridge(invoke: Invoke = shellInvoke, listen: Listen
     list: () => call("device_list"),
     connect: (ip: string, port?: number, onProgress?: Callback<ConnectProgressEvent>, waitSecs?: number | null) => {
       const p = port ?? 5555;
-      return withProgress(`${ip}:${p}`, onProgress, () => call("device_connect", { ip, port: p, waitSecs: waitSecs ?? null }));
+      return withProgress(`${ip}:${p}`, onProgress, () =>
+        call("device_connect", { ip, port: p, waitSecs: waitSecs ?? null }),
+      );
     },
     pair: (ip: string, port: number, code: string) => call("device_pair", { ip, port, code }),
     findConnectPort: (ip: string, guid: string | null | undefined) => call("device_find_connect_port", { ip, guid }),
-    wirelessConnect: (ip: string, port: number, onProgress?: Callback<ConnectProgressEvent>, waitSecs?: number | null) =>
+    wirelessConnect: (
+      ip: string,
+      port: number,
+      onProgress?: Callback<ConnectProgressEvent>,
+      waitSecs?: number | null,
+    ) =>
       withProgress(`${ip}:${port}`, onProgress, () =>
         call("device_wireless_connect", { ip, port, waitSecs: waitSecs ?? null }),
       ),
@@ -92,8 +118,12 @@ export function createBackendBridge(invoke: Invoke = shellInvoke, listen: Listen
         ),
       ),
     openSettings: (serial: string) => call("device_open_settings", { serial }),
-    retryDeviceOwner: (serial: string, onStep: Callback<ProvisionStepEvent>, onProgress?: Callback<ProvisionProgressEvent>) => {
-      const mine = <T,>(cb: Callback<T> | undefined) =>
+    retryDeviceOwner: (
+      serial: string,
+      onStep: Callback<ProvisionStepEvent>,
+      onProgress?: Callback<ProvisionProgressEvent>,
+    ) => {
+      const mine = <T>(cb: Callback<T> | undefined) =>
         cb &&
         ((payload: unknown) => {
           if ((payload as { serial?: unknown } | null)?.serial === serial) cb(payload as T);

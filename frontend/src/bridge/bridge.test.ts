@@ -39,7 +39,15 @@ function recorder() {
 }
 
 const tick = (waitSecs: number) => ({ target: "10.0.0.9:5555", stage: "connecting" as const, waitSecs });
-const job: ProvisionJob = { serial: "s", roomId: "r-1", roomNumber: "101", activationCode: null, installId: null, apkPath: "/c/a.apk", apkVersionCode: 1 };
+const job: ProvisionJob = {
+  serial: "s",
+  roomId: "r-1",
+  roomNumber: "101",
+  activationCode: null,
+  installId: null,
+  apkPath: "/c/a.apk",
+  apkVersionCode: 1,
+};
 const release: ReleaseRecord = { version_code: 10500, url: "https://h/x.apk", sha256: "ab", size_bytes: 9 };
 
 describe("wrapper argument objects", () => {
@@ -49,36 +57,70 @@ describe("wrapper argument objects", () => {
     ["ensureAdb", (b) => b.ensureAdb(), "ensure_adb null"],
     ["list", (b) => b.list(), "device_list null"],
     ["connect defaults", (b) => b.connect("10.0.0.5"), 'device_connect {"ip":"10.0.0.5","port":5555,"waitSecs":null}'],
-    ["connect full", (b) => b.connect("10.0.0.5", 5556, undefined, 20), 'device_connect {"ip":"10.0.0.5","port":5556,"waitSecs":20}'],
+    [
+      "connect full",
+      (b) => b.connect("10.0.0.5", 5556, undefined, 20),
+      'device_connect {"ip":"10.0.0.5","port":5556,"waitSecs":20}',
+    ],
     ["pair", (b) => b.pair("10.0.0.5", 37145, "123456"), 'device_pair {"ip":"10.0.0.5","port":37145,"code":"123456"}'],
-    ["findConnectPort", (b) => b.findConnectPort("10.0.0.5", "g1"), 'device_find_connect_port {"ip":"10.0.0.5","guid":"g1"}'],
-    ["wirelessConnect", (b) => b.wirelessConnect("10.0.0.5", 41234), 'device_wireless_connect {"ip":"10.0.0.5","port":41234,"waitSecs":null}'],
+    [
+      "findConnectPort",
+      (b) => b.findConnectPort("10.0.0.5", "g1"),
+      'device_find_connect_port {"ip":"10.0.0.5","guid":"g1"}',
+    ],
+    [
+      "wirelessConnect",
+      (b) => b.wirelessConnect("10.0.0.5", 41234),
+      'device_wireless_connect {"ip":"10.0.0.5","port":41234,"waitSecs":null}',
+    ],
     ["lanScan", (b) => b.lanScan(), "lan_scan null"],
     ["networkInfo", (b) => b.networkInfo(), "network_info null"],
     ["surveyScan empty", (b) => b.surveyScan([]), 'survey_scan {"ranges":null}'],
     ["surveyScan missing", (b) => b.surveyScan(), 'survey_scan {"ranges":null}'],
     ["surveyScan list", (b) => b.surveyScan(["10.0.0.0/24"]), 'survey_scan {"ranges":["10.0.0.0/24"]}'],
     ["props", (b) => b.props("s1"), 'device_props {"serial":"s1"}'],
-    ["fetchApk without version_name", (b) => b.fetchApk(release), 'apk_fetch {"url":"https://h/x.apk","sha256":"ab","size":9,"version":"10500"}'],
-    ["fetchApk with version_name", (b) => b.fetchApk({ ...release, version_name: "1.5.0" }), 'apk_fetch {"url":"https://h/x.apk","sha256":"ab","size":9,"version":"1.5.0"}'],
-    ["provisionBatch", (b) => b.provisionBatch([job], 4, noop), `provision_batch {"jobs":[${JSON.stringify(job)}],"concurrency":4}`],
+    [
+      "fetchApk without version_name",
+      (b) => b.fetchApk(release),
+      'apk_fetch {"url":"https://h/x.apk","sha256":"ab","size":9,"version":"10500"}',
+    ],
+    [
+      "fetchApk with version_name",
+      (b) => b.fetchApk({ ...release, version_name: "1.5.0" }),
+      'apk_fetch {"url":"https://h/x.apk","sha256":"ab","size":9,"version":"1.5.0"}',
+    ],
+    [
+      "provisionBatch",
+      (b) => b.provisionBatch([job], 4, noop),
+      `provision_batch {"jobs":[${JSON.stringify(job)}],"concurrency":4}`,
+    ],
     ["openSettings", (b) => b.openSettings("s1"), 'device_open_settings {"serial":"s1"}'],
     ["retryDeviceOwner", (b) => b.retryDeviceOwner("s1", noop), 'device_owner_retry {"serial":"s1"}'],
     ["overview", (b) => b.overview("s1"), 'device_overview {"serial":"s1"}'],
     ["setLauncher", (b) => b.setLauncher("s1", true), 'launcher_set {"serial":"s1","on":true}'],
-    ["installApp", (b) => b.installApp("s1", "/c/x.apk", release), 'app_install {"serial":"s1","apkPath":"/c/x.apk","sha256":"ab","versionCode":10500}'],
+    [
+      "installApp",
+      (b) => b.installApp("s1", "/c/x.apk", release),
+      'app_install {"serial":"s1","apkPath":"/c/x.apk","sha256":"ab","versionCode":10500}',
+    ],
     ["uninstallApp", (b) => b.uninstallApp("s1"), 'app_uninstall {"serial":"s1"}'],
     ["remoteKey", (b) => b.remoteKey("s1", "home"), 'remote_key {"serial":"s1","key":"home"}'],
     ["remoteText", (b) => b.remoteText("s1", "abc"), 'remote_text {"serial":"s1","text":"abc"}'],
     ["control", (b) => b.control("s1", "reboot"), 'device_control {"serial":"s1","action":"reboot"}'],
     ["screenshot", (b) => b.screenshot("s1"), 'device_screenshot {"serial":"s1"}'],
     ["details", (b) => b.details("s1"), 'device_details {"serial":"s1"}'],
-    ["batch", (b) => b.batch(["a", "b"], { type: "uninstall" }, 2, noop), 'workspace_batch {"serials":["a","b"],"action":{"type":"uninstall"},"concurrency":2,"batchId":"<uuid>"}'],
+    [
+      "batch",
+      (b) => b.batch(["a", "b"], { type: "uninstall" }, 2, noop),
+      'workspace_batch {"serials":["a","b"],"action":{"type":"uninstall"},"concurrency":2,"batchId":"<uuid>"}',
+    ],
   ])("%s", async (_name, run, expected) => {
     const r = recorder();
     await run(createBackendBridge(r.invoke, r.listen, new OperationTracker()));
     const uuid = /"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"/g;
-    expect(r.log.filter((l) => l.startsWith("invoke")).map((l) => l.replace(uuid, '"<uuid>"'))).toEqual([`invoke ${expected}`]);
+    expect(r.log.filter((l) => l.startsWith("invoke")).map((l) => l.replace(uuid, '"<uuid>"'))).toEqual([
+      `invoke ${expected}`,
+    ]);
   });
 });
 
@@ -106,7 +148,14 @@ describe("event subscriptions", () => {
     const r = recorder();
     r.failListen();
     const bridge = createBackendBridge(r.invoke, r.listen, new OperationTracker());
-    await expect(bridge.provisionBatch([], 1, () => undefined, () => undefined)).rejects.toBe("listen refused");
+    await expect(
+      bridge.provisionBatch(
+        [],
+        1,
+        () => undefined,
+        () => undefined,
+      ),
+    ).rejects.toBe("listen refused");
     expect(r.log.some((l) => l.startsWith("invoke"))).toBe(false);
   });
 
@@ -166,7 +215,9 @@ describe("the shell modules", () => {
     const failure = await invoke("no_such_command").catch((e) => e);
     expect(failure).toBe("Command no_such_command not allowed by ACL");
     // Every character of the text arrives, a NUL included.
-    expect(await invoke("platform_info\u0000x").catch((e) => e)).toBe("Command platform_info\u0000x not allowed by ACL");
+    expect(await invoke("platform_info\u0000x").catch((e) => e)).toBe(
+      "Command platform_info\u0000x not allowed by ACL",
+    );
   });
 
   it.each([
@@ -206,10 +257,21 @@ describe("the shell modules", () => {
   it("round-trips the session record through secure_set and secure_get", async () => {
     const store = createSessionStore();
     const transport = { refresh: vi.fn(), logout: vi.fn(async () => undefined) };
-    const first = new SessionManager(store, transport as unknown as ConstructorParameters<typeof SessionManager>[1], () => 1_000);
-    await first.signIn({ access_token: "at", expires_in: 3600, refresh_token: "trt" + "z".repeat(43), refresh_expires_in: 100 }, "https://api.test");
+    const first = new SessionManager(
+      store,
+      transport as unknown as ConstructorParameters<typeof SessionManager>[1],
+      () => 1_000,
+    );
+    await first.signIn(
+      { access_token: "at", expires_in: 3600, refresh_token: "trt" + "z".repeat(43), refresh_expires_in: 100 },
+      "https://api.test",
+    );
     expect(backend.calls.filter((c) => c.cmd === "secure_set")).toHaveLength(1);
-    const second = new SessionManager(store, transport as unknown as ConstructorParameters<typeof SessionManager>[1], () => 2_000);
+    const second = new SessionManager(
+      store,
+      transport as unknown as ConstructorParameters<typeof SessionManager>[1],
+      () => 2_000,
+    );
     expect(await second.restore()).toBe("ok");
     expect(second.current).toEqual(first.current);
   });

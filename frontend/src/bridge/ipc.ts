@@ -9,7 +9,7 @@ export type Listen = (event: string, handler: EventHandler) => Promise<Unlisten>
 let core: Promise<typeof import("./shell/core")> | undefined;
 let events: Promise<typeof import("./shell/event")> | undefined;
 
-export const invoke: Invoke = async <T,>(cmd: string, args?: Record<string, unknown>) => {
+export const invoke: Invoke = async <T>(cmd: string, args?: Record<string, unknown>) => {
   core ??= import("./shell/core");
   const mod = await core;
   return mod.invoke<T>(cmd, args);

@@ -109,7 +109,14 @@ export interface ProvisionStepEvent {
   step: StepRecord;
 }
 
-export const CONNECT_STAGES = ["tcpip", "port_wait", "connecting", "auth_pending", "usb_permission", "read_ip"] as const;
+export const CONNECT_STAGES = [
+  "tcpip",
+  "port_wait",
+  "connecting",
+  "auth_pending",
+  "usb_permission",
+  "read_ip",
+] as const;
 export type ConnectStage = (typeof CONNECT_STAGES)[number];
 
 /** "device://connect-progress". */
@@ -124,7 +131,13 @@ export interface PairAnswer {
 }
 
 export const SURVEY_STATUS_CODES = [
-  "ready", "needs_debug_auth", "needs_pairing_code", "dev_mode_off", "has_google_account", "installed", "unsupported",
+  "ready",
+  "needs_debug_auth",
+  "needs_pairing_code",
+  "dev_mode_off",
+  "has_google_account",
+  "installed",
+  "unsupported",
 ] as const;
 export type SurveyStatus = (typeof SURVEY_STATUS_CODES)[number];
 
@@ -169,8 +182,20 @@ export interface DeviceDetails {
 export type ControlAction = "reboot" | "open_app" | "force_stop" | "clear_cache";
 
 export const REMOTE_KEYS = [
-  "up", "down", "left", "right", "ok", "back", "home", "menu", "volume_up", "volume_down", "mute", "power",
-  "channel_up", "channel_down",
+  "up",
+  "down",
+  "left",
+  "right",
+  "ok",
+  "back",
+  "home",
+  "menu",
+  "volume_up",
+  "volume_down",
+  "mute",
+  "power",
+  "channel_up",
+  "channel_down",
 ] as const;
 export type RemoteKey = (typeof REMOTE_KEYS)[number];
 

@@ -102,7 +102,11 @@ export function ApkSourcePicker(ctx: Pick<TabContext, "wizard" | "dispatch" | "a
       )}
       {wizard.release && !wizard.apkPath && (
         <button type="button" className="btn btn-outline self-start" disabled={downloading} onClick={download}>
-          {downloading ? <Loader2 size={16} className="animate-spin" aria-hidden="true" /> : <Download size={16} aria-hidden="true" />}
+          {downloading ? (
+            <Loader2 size={16} className="animate-spin" aria-hidden="true" />
+          ) : (
+            <Download size={16} aria-hidden="true" />
+          )}
           {downloading ? t.ws.apk.downloading : t.ws.apk.download}
         </button>
       )}
@@ -114,7 +118,9 @@ export function ApkSourcePicker(ctx: Pick<TabContext, "wizard" | "dispatch" | "a
       )}
       {failure && (
         <div role="alert" className="alert alert-error flex flex-wrap">
-          <span className="min-w-0 flex-1">{failure.kind === "download" ? t.release.mismatch : t.ws.apk.loadFailed}</span>
+          <span className="min-w-0 flex-1">
+            {failure.kind === "download" ? t.release.mismatch : t.ws.apk.loadFailed}
+          </span>
           {failure.kind !== "download" && (
             <button type="button" className="btn btn-sm" onClick={retry}>
               {t.common.retry}

@@ -39,7 +39,11 @@ export function ConfirmDialog(props: {
           <button type="button" className="btn" onClick={props.onCancel}>
             {t.common.cancel}
           </button>
-          <button type="button" className={`btn ${props.danger ? "btn-error" : "btn-primary"}`} onClick={props.onConfirm}>
+          <button
+            type="button"
+            className={`btn ${props.danger ? "btn-error" : "btn-primary"}`}
+            onClick={props.onConfirm}
+          >
             {props.confirmLabel}
           </button>
         </div>

@@ -13,7 +13,11 @@ import { OutcomeMessage, type OutcomeValue } from "./OutcomeMessage";
 
 type Busy = null | "info" | "shot" | ControlAction;
 
-const CONTROLS: Array<{ action: ControlAction; icon: LucideIcon; label: "reboot" | "openApp" | "forceStop" | "clearCache" }> = [
+const CONTROLS: Array<{
+  action: ControlAction;
+  icon: LucideIcon;
+  label: "reboot" | "openApp" | "forceStop" | "clearCache";
+}> = [
   { action: "reboot", icon: Power, label: "reboot" },
   { action: "open_app", icon: Play, label: "openApp" },
   { action: "force_stop", icon: Square, label: "forceStop" },
@@ -67,7 +71,11 @@ export function ControlTab(ctx: TabContext) {
       outcome = { serial, status: "fail" as const, code: "unknown" };
     }
     ctx.record(action, outcome);
-    setMessage(outcome.status === "fail" ? { kind: "error", code: outcome.code, detail: outcome.detail } : { kind: "ok", done: "control" });
+    setMessage(
+      outcome.status === "fail"
+        ? { kind: "error", code: outcome.code, detail: outcome.detail }
+        : { kind: "ok", done: "control" },
+    );
     setBusy(null);
   };
 
@@ -87,16 +95,28 @@ export function ControlTab(ctx: TabContext) {
 
   const disabled = !serial || busy !== null;
   const spinnerOr = (mark: Busy, Icon: LucideIcon) =>
-    busy === mark ? <Loader2 size={16} className="animate-spin" aria-hidden="true" /> : <Icon size={16} aria-hidden="true" />;
+    busy === mark ? (
+      <Loader2 size={16} className="animate-spin" aria-hidden="true" />
+    ) : (
+      <Icon size={16} aria-hidden="true" />
+    );
   const unreadable = c.unreadable;
   const storage =
     details && details.storageFreeBytes !== null && details.storageTotalBytes !== null
-      ? fillPlaceholders(c.storageOf, { free: formatStorageSize(details.storageFreeBytes), total: formatStorageSize(details.storageTotalBytes) })
+      ? fillPlaceholders(c.storageOf, {
+          free: formatStorageSize(details.storageFreeBytes),
+          total: formatStorageSize(details.storageTotalBytes),
+        })
       : unreadable;
 
   return (
     <div className="flex flex-col gap-4">
-      <DeviceOverviewCard overview={ctx.overview} status={ctx.overviewStatus} activeName={ctx.activeName} onConnect={() => ctx.wsDispatch({ type: "tab", tab: "tv" })} />
+      <DeviceOverviewCard
+        overview={ctx.overview}
+        status={ctx.overviewStatus}
+        activeName={ctx.activeName}
+        onConnect={() => ctx.wsDispatch({ type: "tab", tab: "tv" })}
+      />
 
       <section className="card border border-line" aria-labelledby="control-device">
         <div className="card-body gap-3 p-4">
@@ -132,7 +152,11 @@ export function ControlTab(ctx: TabContext) {
             {c.takeScreenshot}
           </button>
           {screenshot && (
-            <img className="w-full rounded-box border border-line" src={`data:image/png;base64,${screenshot}`} alt={fillPlaceholders(c.screenshotAlt, { name })} />
+            <img
+              className="w-full rounded-box border border-line"
+              src={`data:image/png;base64,${screenshot}`}
+              alt={fillPlaceholders(c.screenshotAlt, { name })}
+            />
           )}
         </div>
       </section>
@@ -143,7 +167,14 @@ export function ControlTab(ctx: TabContext) {
             <h2 id="control-info" className="min-w-0 flex-1 font-bold">
               {c.info}
             </h2>
-            <button type="button" className="btn btn-ghost btn-sm" aria-label={t.ws.refresh} title={t.ws.refresh} disabled={disabled} onClick={() => serial && void loadDetails(serial)}>
+            <button
+              type="button"
+              className="btn btn-ghost btn-sm"
+              aria-label={t.ws.refresh}
+              title={t.ws.refresh}
+              disabled={disabled}
+              onClick={() => serial && void loadDetails(serial)}
+            >
               {spinnerOr("info", RefreshCw)}
             </button>
           </div>

@@ -10,7 +10,12 @@ export function overviewSubtitle(overview: Pick<DeviceOverview, "serial" | "ip" 
   return `${place} · Android ${overview.androidVersion}`;
 }
 
-export function DeviceOverviewCard(props: { overview: DeviceOverview | null; status: OverviewStatus; activeName: string | null; onConnect: () => void }) {
+export function DeviceOverviewCard(props: {
+  overview: DeviceOverview | null;
+  status: OverviewStatus;
+  activeName: string | null;
+  onConnect: () => void;
+}) {
   const { t } = useLanguage();
   const { overview } = props;
   if (overview) {
@@ -19,7 +24,11 @@ export function DeviceOverviewCard(props: { overview: DeviceOverview | null; sta
         <div className="card-body flex-row items-center gap-3 p-4">
           <span className="relative shrink-0">
             <Tv size={32} aria-hidden="true" />
-            <span className="absolute -right-0.5 -top-0.5 size-3 rounded-full border-2 border-black bg-success" role="img" aria-label={t.ws.online} />
+            <span
+              className="absolute -right-0.5 -top-0.5 size-3 rounded-full border-2 border-black bg-success"
+              role="img"
+              aria-label={t.ws.online}
+            />
           </span>
           <span className="min-w-0">
             <span className="block break-words font-bold">{overview.name}</span>
@@ -38,14 +47,18 @@ export function DeviceOverviewCard(props: { overview: DeviceOverview | null; sta
             <span className="loading loading-spinner loading-sm shrink-0" aria-label={t.common.loading} />
             {props.activeName && (
               <span className="min-w-0">
-                <span className="block break-words font-bold">{fillPlaceholders(t.ws.reading, { name: props.activeName })}</span>
+                <span className="block break-words font-bold">
+                  {fillPlaceholders(t.ws.reading, { name: props.activeName })}
+                </span>
                 <span className="block text-sm text-ink-muted">{t.ws.readingHelp}</span>
               </span>
             )}
           </span>
         ) : (
           <>
-            <span className="min-w-0 flex-1 text-ink-muted">{props.status === "error" ? t.ws.loadFailed : t.ws.noDevice}</span>
+            <span className="min-w-0 flex-1 text-ink-muted">
+              {props.status === "error" ? t.ws.loadFailed : t.ws.noDevice}
+            </span>
             <button type="button" className="btn btn-primary btn-sm" onClick={props.onConnect}>
               {t.ws.goTv}
             </button>

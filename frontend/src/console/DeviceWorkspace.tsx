@@ -90,7 +90,9 @@ export function DeviceWorkspace(props: {
   const known = useRef({ devices: ws.devices, overview });
   known.current = { devices: ws.devices, overview };
   const record = useCallback((action: HistoryAction, outcome: ActionOutcome, version?: string) => {
-    historyStore.add(historyEntry({ action, outcome, version, devices: known.current.devices, overview: known.current.overview }));
+    historyStore.add(
+      historyEntry({ action, outcome, version, devices: known.current.devices, overview: known.current.overview }),
+    );
     recordFailure(action, outcome);
   }, []);
 

@@ -11,7 +11,12 @@ export function InstallTab(ctx: TabContext) {
   const { ws, wsDispatch, overview } = ctx;
   return (
     <div className="flex flex-col gap-4">
-      <DeviceOverviewCard overview={overview} status={ctx.overviewStatus} activeName={ctx.activeName} onConnect={() => wsDispatch({ type: "tab", tab: "tv" })} />
+      <DeviceOverviewCard
+        overview={overview}
+        status={ctx.overviewStatus}
+        activeName={ctx.activeName}
+        onConnect={() => wsDispatch({ type: "tab", tab: "tv" })}
+      />
       <div role="group" aria-label={t.ws.mode} className="join w-full">
         {(["single", "multi"] as const).map((mode) => (
           <button

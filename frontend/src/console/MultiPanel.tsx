@@ -111,16 +111,24 @@ export function MultiPanel(ctx: TabContext) {
                   <span className="block text-sm text-ink-muted">
                     {device.serial}
                     {device.state === "offline" && <span className="text-danger"> · {t.connect.offline}</span>}
-                    {device.state === "unauthorized" && <span className="text-danger"> · {t.connect.unauthorized}</span>}
+                    {device.state === "unauthorized" && (
+                      <span className="text-danger"> · {t.connect.unauthorized}</span>
+                    )}
                   </span>
                 </span>
-                {result === "pending" && <span className="loading loading-spinner loading-sm" role="status" aria-label={t.ws.batch.pending} />}
+                {result === "pending" && (
+                  <span className="loading loading-spinner loading-sm" role="status" aria-label={t.ws.batch.pending} />
+                )}
                 {result && result !== "pending" && (
                   <span className="flex min-w-0 flex-col items-end gap-1">
                     <span className={`badge ${result.status === "fail" ? "badge-error" : "badge-success"}`}>
                       {result.status === "fail" ? t.ws.batch.failed : t.ws.batch.ok}
                     </span>
-                    {result.status === "fail" && <span className="break-words text-right text-sm text-danger">{codeMessage(t.ws, result.code)}</span>}
+                    {result.status === "fail" && (
+                      <span className="break-words text-right text-sm text-danger">
+                        {codeMessage(t.ws, result.code)}
+                      </span>
+                    )}
                   </span>
                 )}
               </li>
@@ -129,7 +137,13 @@ export function MultiPanel(ctx: TabContext) {
         </ul>
         <label className="flex flex-wrap items-center gap-2">
           <span className="nav-label font-semibold">{t.install.concurrency}</span>
-          <select aria-label={t.install.concurrency} className="select select-sm w-20" value={concurrency} disabled={running} onChange={(e) => setConcurrency(Number(e.target.value))}>
+          <select
+            aria-label={t.install.concurrency}
+            className="select select-sm w-20"
+            value={concurrency}
+            disabled={running}
+            onChange={(e) => setConcurrency(Number(e.target.value))}
+          >
             {[1, 2, 3, 4, 5, 6, 7, 8].map((value) => (
               <option key={value} value={value}>
                 {value}
@@ -144,7 +158,12 @@ export function MultiPanel(ctx: TabContext) {
           <button type="button" className="btn" disabled={idle} onClick={() => void start({ type: "launcher_off" })}>
             {t.ws.batch.launcherOff}
           </button>
-          <button type="button" className="btn btn-outline btn-error" disabled={idle} onClick={() => setConfirmRemove(true)}>
+          <button
+            type="button"
+            className="btn btn-outline btn-error"
+            disabled={idle}
+            onClick={() => setConfirmRemove(true)}
+          >
             {fillPlaceholders(t.ws.batch.uninstallAll, { n })}
           </button>
         </div>
@@ -167,7 +186,12 @@ export function MultiPanel(ctx: TabContext) {
       {ctx.footer &&
         createPortal(
           <div className="flex flex-col gap-1 pb-1">
-            <button type="button" className="btn btn-primary w-full" disabled={idle || !release || !wizard.apkPath} onClick={installAll}>
+            <button
+              type="button"
+              className="btn btn-primary w-full"
+              disabled={idle || !release || !wizard.apkPath}
+              onClick={installAll}
+            >
               {running && <Loader2 size={16} className="animate-spin" aria-hidden="true" />}
               {fillPlaceholders(t.ws.batch.installAll, { n })}
             </button>

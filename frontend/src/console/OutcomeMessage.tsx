@@ -7,7 +7,12 @@ import { codeMessage, type TextDictionary } from "../i18n/texts";
  * or the success text of an action. The text is looked up at render time, so
  * a language switch changes a message already shown.
  */
-export type OutcomeValue = { kind: "error" | "ok"; code?: string; done?: keyof TextDictionary["ws"]["done"]; detail?: string } | null;
+export type OutcomeValue = {
+  kind: "error" | "ok";
+  code?: string;
+  done?: keyof TextDictionary["ws"]["done"];
+  detail?: string;
+} | null;
 
 /** An action's result: an alert for an error, a status line for success. */
 export function OutcomeMessage({ value, follow }: { value: OutcomeValue; follow?: unknown }) {

@@ -1,6 +1,18 @@
 // The remote tab: the TV's fourteen keys and a text field that types on the TV.
 import {
-  ArrowDown, ArrowLeft, ArrowRight, ArrowUp, ChevronsDown, ChevronsUp, House, Menu, Power, Undo2, Volume1, Volume2, VolumeX,
+  ArrowDown,
+  ArrowLeft,
+  ArrowRight,
+  ArrowUp,
+  ChevronsDown,
+  ChevronsUp,
+  House,
+  Menu,
+  Power,
+  Undo2,
+  Volume1,
+  Volume2,
+  VolumeX,
   type LucideIcon,
 } from "lucide-react";
 import { useState, type FormEvent } from "react";
@@ -81,7 +93,12 @@ export function RemoteTab(ctx: TabContext) {
   const invalid = text !== "" && !isSendableText(text);
   return (
     <div className="flex flex-col gap-4">
-      <DeviceOverviewCard overview={ctx.overview} status={ctx.overviewStatus} activeName={ctx.activeName} onConnect={() => ctx.wsDispatch({ type: "tab", tab: "tv" })} />
+      <DeviceOverviewCard
+        overview={ctx.overview}
+        status={ctx.overviewStatus}
+        activeName={ctx.activeName}
+        onConnect={() => ctx.wsDispatch({ type: "tab", tab: "tv" })}
+      />
 
       <section className="card border border-line" aria-label={t.ws.nav.remote}>
         <div className="card-body mx-auto w-full max-w-xs gap-3 p-4">
@@ -144,7 +161,9 @@ export function RemoteTab(ctx: TabContext) {
               {t.ws.remote.send}
             </button>
           </div>
-          <p className={`text-sm ${invalid ? "text-danger" : "text-ink-muted"}`}>{invalid ? t.ws.codes.invalid_text : t.ws.remote.textHelp}</p>
+          <p className={`text-sm ${invalid ? "text-danger" : "text-ink-muted"}`}>
+            {invalid ? t.ws.codes.invalid_text : t.ws.remote.textHelp}
+          </p>
         </form>
       </section>
 

@@ -33,7 +33,13 @@ export function SinglePanel(ctx: TabContext & { overview: DeviceOverview }) {
   const relation = release ? versionRelation(installed, release.version_code) : null;
   const locked = busy !== null;
 
-  const act = async (kind: Exclude<Busy, null>, action: HistoryAction, done: DoneKey, call: (serial: string) => Promise<ActionOutcome>, version?: string) => {
+  const act = async (
+    kind: Exclude<Busy, null>,
+    action: HistoryAction,
+    done: DoneKey,
+    call: (serial: string) => Promise<ActionOutcome>,
+    version?: string,
+  ) => {
     if (busy) return;
     const serial = overview.serial;
     setBusy(kind);
@@ -55,10 +61,18 @@ export function SinglePanel(ctx: TabContext & { overview: DeviceOverview }) {
   const install = () => {
     const apkPath = wizard.apkPath;
     if (!release || !apkPath) return;
-    void act("install", "install", "install", (serial) => bridge.installApp(serial, apkPath, release), releaseVersionText(release));
+    void act(
+      "install",
+      "install",
+      "install",
+      (serial) => bridge.installApp(serial, apkPath, release),
+      releaseVersionText(release),
+    );
   };
   const switchLauncher = (on: boolean) =>
-    void act("launcher", on ? "launcher_on" : "launcher_off", on ? "launcher_on" : "launcher_off", (serial) => bridge.setLauncher(serial, on));
+    void act("launcher", on ? "launcher_on" : "launcher_off", on ? "launcher_on" : "launcher_off", (serial) =>
+      bridge.setLauncher(serial, on),
+    );
   const remove = () => void act("uninstall", "uninstall", "uninstall", (serial) => bridge.uninstallApp(serial));
 
   const recorded = overview.launcher.recorded;
@@ -87,7 +101,9 @@ export function SinglePanel(ctx: TabContext & { overview: DeviceOverview }) {
             />
           </div>
           {recorded && !overview.launcher.deviceOwner && (
-            <p className="break-all text-sm">{fillPlaceholders(t.ws.launcherRecorded, { name: recorded.split("/")[0] })}</p>
+            <p className="break-all text-sm">
+              {fillPlaceholders(t.ws.launcherRecorded, { name: recorded.split("/")[0] })}
+            </p>
           )}
           {overview.launcher.deviceOwner && <p className="text-sm">{t.ws.launcherOwner}</p>}
         </div>
@@ -99,7 +115,14 @@ export function SinglePanel(ctx: TabContext & { overview: DeviceOverview }) {
             <h2 id="ontv-title" className="min-w-0 flex-1 break-words font-bold">
               {fillPlaceholders(t.ws.onTv, { name: overview.name })}
             </h2>
-            <button type="button" className="btn btn-ghost btn-sm" aria-label={t.ws.refresh} title={t.ws.refresh} disabled={busy !== null} onClick={() => void ctx.refresh()}>
+            <button
+              type="button"
+              className="btn btn-ghost btn-sm"
+              aria-label={t.ws.refresh}
+              title={t.ws.refresh}
+              disabled={busy !== null}
+              onClick={() => void ctx.refresh()}
+            >
               <RefreshCw size={16} aria-hidden="true" />
             </button>
           </div>
@@ -134,8 +157,17 @@ export function SinglePanel(ctx: TabContext & { overview: DeviceOverview }) {
               <span className="min-w-0">{t.ws.relText[relation]}</span>
             </p>
           )}
-          <button type="button" className="btn btn-outline btn-error self-start" disabled={locked || !installed} onClick={() => setConfirmRemove(true)}>
-            {busy === "uninstall" ? <Loader2 size={16} className="animate-spin" aria-hidden="true" /> : <Trash2 size={16} aria-hidden="true" />}
+          <button
+            type="button"
+            className="btn btn-outline btn-error self-start"
+            disabled={locked || !installed}
+            onClick={() => setConfirmRemove(true)}
+          >
+            {busy === "uninstall" ? (
+              <Loader2 size={16} className="animate-spin" aria-hidden="true" />
+            ) : (
+              <Trash2 size={16} aria-hidden="true" />
+            )}
             {t.ws.uninstall}
           </button>
         </div>

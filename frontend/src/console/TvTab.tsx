@@ -163,7 +163,11 @@ export function TvTab(ctx: TabContext) {
               />
             </label>
             <button type="submit" className="btn btn-primary" disabled={!target || busy !== null}>
-              {busy === "connect" ? <Loader2 size={16} className="animate-spin" aria-hidden="true" /> : <Plug size={16} aria-hidden="true" />}
+              {busy === "connect" ? (
+                <Loader2 size={16} className="animate-spin" aria-hidden="true" />
+              ) : (
+                <Plug size={16} aria-hidden="true" />
+              )}
               {t.connect.connect}
             </button>
           </form>
@@ -184,7 +188,9 @@ export function TvTab(ctx: TabContext) {
             </button>
           </div>
           {busy === "scan" && <p role="status">{t.ws.tv.discovering}</p>}
-          {rows && rows.length === 0 && busy !== "scan" && <ScanHelpPanel bridge={bridge} title={t.ws.tv.discoverEmpty} />}
+          {rows && rows.length === 0 && busy !== "scan" && (
+            <ScanHelpPanel bridge={bridge} title={t.ws.tv.discoverEmpty} />
+          )}
           {rows && rows.length > 0 && (
             <ul className="flex flex-col gap-2" aria-label={t.ws.tv.discover}>
               {rows.map((row) => {
@@ -199,7 +205,12 @@ export function TvTab(ctx: TabContext) {
                       </span>
                     </span>
                     {row.status === "needs_pairing_code" && !connected ? (
-                      <button type="button" className="btn btn-sm" disabled={busy !== null} onClick={() => openPairing(row.ip)}>
+                      <button
+                        type="button"
+                        className="btn btn-sm"
+                        disabled={busy !== null}
+                        onClick={() => openPairing(row.ip)}
+                      >
                         {t.connect.pair}
                       </button>
                     ) : (
@@ -221,7 +232,9 @@ export function TvTab(ctx: TabContext) {
           {rows && rows.length > 0 && rowsGuide !== null && <DevModeGuideButton target={rowsGuide} />}
           {error && (
             <div role="alert" className="flex flex-col gap-2 rounded-box border border-danger p-3">
-              <p className="text-danger">{error === "scan_failed" ? t.survey.scanFailed : connectFailureText(t, error)}</p>
+              <p className="text-danger">
+                {error === "scan_failed" ? t.survey.scanFailed : connectFailureText(t, error)}
+              </p>
               <button type="button" className="btn btn-outline self-start" onClick={() => openPairing(target?.ip)}>
                 {t.connect.pair}
               </button>
@@ -247,10 +260,17 @@ function DeviceRow({ device, ctx }: { device: DeviceEntry; ctx: TabContext }) {
   const { ws, wsDispatch } = ctx;
   const usable = isUsable(device);
   const active = ws.mode === "single" && ws.active === device.serial;
-  const suffix = device.state === "unauthorized" ? ` · ${t.connect.unauthorized}` : device.state === "offline" ? ` · ${t.connect.offline}` : "";
+  const suffix =
+    device.state === "unauthorized"
+      ? ` · ${t.connect.unauthorized}`
+      : device.state === "offline"
+        ? ` · ${t.connect.offline}`
+        : "";
   const name = device.model || device.serial;
   return (
-    <li className={`flex flex-wrap items-center gap-2 rounded-box border p-2 ${active ? "border-2 border-accent" : "border-line"}`}>
+    <li
+      className={`flex flex-wrap items-center gap-2 rounded-box border p-2 ${active ? "border-2 border-accent" : "border-line"}`}
+    >
       {ws.mode === "single" ? (
         <Tv size={20} aria-hidden="true" className="shrink-0" />
       ) : (
@@ -274,7 +294,12 @@ function DeviceRow({ device, ctx }: { device: DeviceEntry; ctx: TabContext }) {
         (active ? (
           <span className="badge badge-primary">{t.ws.tv.active}</span>
         ) : (
-          <button type="button" className="btn btn-sm" disabled={!usable} onClick={() => wsDispatch({ type: "activate", serial: device.serial })}>
+          <button
+            type="button"
+            className="btn btn-sm"
+            disabled={!usable}
+            onClick={() => wsDispatch({ type: "activate", serial: device.serial })}
+          >
             {t.ws.tv.use}
           </button>
         ))}

@@ -115,21 +115,60 @@ describe("historyEntry", () => {
   ];
 
   it.each([
-    ["a network TV without overview", { serial: "10.0.0.5:5555", status: "ok" as const }, null, { ip: "10.0.0.5", deviceName: "10.0.0.5:5555", result: "ok" }],
-    ["a USB TV without overview", { serial: "USB1", status: "warn" as const, code: "home_not_set" }, null, { ip: "", deviceName: "Box X", result: "warn", code: "home_not_set" }],
-    ["the overview of that TV", { serial: "USB1", status: "fail" as const, code: "unknown" }, { serial: "USB1", ip: "10.1.1.1", name: "Lobby" }, { ip: "10.1.1.1", deviceName: "Lobby", result: "failed", code: "unknown" }],
-    ["the overview of another TV", { serial: "USB1", status: "ok" as const }, { serial: "10.0.0.5:5555", ip: "10.0.0.5", name: "Other" }, { ip: "", deviceName: "Box X" }],
-    ["an overview without ip", { serial: "10.0.0.5:5555", status: "ok" as const }, { serial: "10.0.0.5:5555", ip: null, name: "Bar" }, { ip: "10.0.0.5", deviceName: "Bar" }],
+    [
+      "a network TV without overview",
+      { serial: "10.0.0.5:5555", status: "ok" as const },
+      null,
+      { ip: "10.0.0.5", deviceName: "10.0.0.5:5555", result: "ok" },
+    ],
+    [
+      "a USB TV without overview",
+      { serial: "USB1", status: "warn" as const, code: "home_not_set" },
+      null,
+      { ip: "", deviceName: "Box X", result: "warn", code: "home_not_set" },
+    ],
+    [
+      "the overview of that TV",
+      { serial: "USB1", status: "fail" as const, code: "unknown" },
+      { serial: "USB1", ip: "10.1.1.1", name: "Lobby" },
+      { ip: "10.1.1.1", deviceName: "Lobby", result: "failed", code: "unknown" },
+    ],
+    [
+      "the overview of another TV",
+      { serial: "USB1", status: "ok" as const },
+      { serial: "10.0.0.5:5555", ip: "10.0.0.5", name: "Other" },
+      { ip: "", deviceName: "Box X" },
+    ],
+    [
+      "an overview without ip",
+      { serial: "10.0.0.5:5555", status: "ok" as const },
+      { serial: "10.0.0.5:5555", ip: null, name: "Bar" },
+      { ip: "10.0.0.5", deviceName: "Bar" },
+    ],
     ["a skipped outcome", { serial: "10.0.0.5:5555", status: "skipped" as const, code: "" }, null, { result: "ok" }],
   ])("records %s", (_name, outcome, overview, expected) => {
     const made = historyEntry({ action: "install", outcome, devices, overview }, now, "fixed-id");
-    expect(made).toMatchObject({ id: "fixed-id", at: "2026-03-04T05:06:07.089Z", serial: outcome.serial, action: "install", ...expected });
+    expect(made).toMatchObject({
+      id: "fixed-id",
+      at: "2026-03-04T05:06:07.089Z",
+      serial: outcome.serial,
+      action: "install",
+      ...expected,
+    });
     if (!("code" in expected)) expect("code" in made).toBe(false);
     expect("version" in made).toBe(false);
   });
 
   it("carries the version text when given", () => {
-    expect(historyEntry({ action: "install", outcome: { serial: "USB1", status: "ok" }, version: "2.4.1 (241)", devices, overview: null }).version).toBe("2.4.1 (241)");
+    expect(
+      historyEntry({
+        action: "install",
+        outcome: { serial: "USB1", status: "ok" },
+        version: "2.4.1 (241)",
+        devices,
+        overview: null,
+      }).version,
+    ).toBe("2.4.1 (241)");
   });
 
   it("sends failures to the recent errors under the action's name", () => {
@@ -137,6 +176,9 @@ describe("historyEntry", () => {
     recordFailure("reboot", { serial: "USB1", status: "ok" });
     recordFailure("reboot", { serial: "USB1", status: "fail" });
     recordFailure("launcher_on", { serial: "USB1", status: "fail", code: "home_not_set", detail: "no HOME" });
-    expect(recentErrors().map((line) => line.slice(9))).toEqual(["reboot: unknown", "launcher_on: home_not_set: no HOME"]);
+    expect(recentErrors().map((line) => line.slice(9))).toEqual([
+      "reboot: unknown",
+      "launcher_on: home_not_set: no HOME",
+    ]);
   });
 });

@@ -8,7 +8,16 @@ import { pageStorage, type StorageLike } from "../shared/pageStorage";
 export const HISTORY_KEY = "tarsel.history.v1";
 export const HISTORY_LIMIT = 500;
 
-export const HISTORY_ACTIONS = ["install", "uninstall", "launcher_on", "launcher_off", "reboot", "open_app", "force_stop", "clear_cache"] as const;
+export const HISTORY_ACTIONS = [
+  "install",
+  "uninstall",
+  "launcher_on",
+  "launcher_off",
+  "reboot",
+  "open_app",
+  "force_stop",
+  "clear_cache",
+] as const;
 export type HistoryAction = (typeof HISTORY_ACTIONS)[number];
 export type HistoryResult = "ok" | "warn" | "failed";
 

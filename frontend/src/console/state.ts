@@ -60,18 +60,23 @@ export function usableSerials(devices: readonly DeviceEntry[]): string[] {
 /** After the list changed: the active TV stays while listed, else the first usable one; the selection keeps listed TVs. */
 function normalise(state: WorkspaceState, devices: DeviceEntry[]): WorkspaceState {
   const listed = new Set(devices.map((device) => device.serial));
-  const active = state.active !== null && listed.has(state.active) ? state.active : (devices.find(isUsable)?.serial ?? null);
+  const active =
+    state.active !== null && listed.has(state.active) ? state.active : (devices.find(isUsable)?.serial ?? null);
   return { ...state, devices, active, selected: state.selected.filter((serial) => listed.has(serial)) };
 }
 
-const hasUsable = (state: WorkspaceState, serial: string) => state.devices.some((d) => d.serial === serial && isUsable(d));
+const hasUsable = (state: WorkspaceState, serial: string) =>
+  state.devices.some((d) => d.serial === serial && isUsable(d));
 
 export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction): WorkspaceState {
   switch (action.type) {
     case "tab":
       return state.tab === action.tab ? state : { ...state, tab: action.tab };
     case "mode": {
-      const selected = action.mode === "multi" && state.selected.length === 0 && state.active !== null ? [state.active] : state.selected;
+      const selected =
+        action.mode === "multi" && state.selected.length === 0 && state.active !== null
+          ? [state.active]
+          : state.selected;
       return { ...state, mode: action.mode, selected };
     }
     case "deviceConnected": {
@@ -83,11 +88,17 @@ export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction)
       const listed = new Map(action.devices.map((device) => [device.serial, device]));
       const known = new Set(state.devices.map((device) => device.serial));
       const merged = state.devices.map((device) => listed.get(device.serial) ?? device);
-      const added = action.devices.filter((device, index) => !known.has(device.serial) && action.devices.findIndex((d) => d.serial === device.serial) === index);
+      const added = action.devices.filter(
+        (device, index) =>
+          !known.has(device.serial) && action.devices.findIndex((d) => d.serial === device.serial) === index,
+      );
       return normalise(state, [...merged, ...added]);
     }
     case "deviceRemoved":
-      return normalise(state, state.devices.filter((device) => device.serial !== action.serial));
+      return normalise(
+        state,
+        state.devices.filter((device) => device.serial !== action.serial),
+      );
     case "activate":
       return hasUsable(state, action.serial) ? { ...state, active: action.serial } : state;
     case "toggleSelected": {
@@ -101,7 +112,13 @@ export function workspaceReducer(state: WorkspaceState, action: WorkspaceAction)
       return { ...state, selected: action.on ? usableSerials(state.devices) : [] };
     case "batchStarted":
       if (state.batch.running || action.serials.length === 0) return state;
-      return { ...state, batch: { running: true, results: Object.fromEntries(action.serials.map((serial) => [serial, "pending" as const])) } };
+      return {
+        ...state,
+        batch: {
+          running: true,
+          results: Object.fromEntries(action.serials.map((serial) => [serial, "pending" as const])),
+        },
+      };
     case "batchOutcome": {
       const { results } = state.batch;
       if (!Object.prototype.hasOwnProperty.call(results, action.outcome.serial)) return state;

@@ -33,7 +33,11 @@ export function ExportButton(props: {
   return (
     <div className="flex min-w-0 flex-col gap-1">
       <button type="button" className="btn btn-outline self-start" disabled={busy || props.disabled} onClick={onExport}>
-        {busy ? <span className="loading loading-spinner loading-sm" aria-hidden="true" /> : <Download size={16} aria-hidden="true" />}
+        {busy ? (
+          <span className="loading loading-spinner loading-sm" aria-hidden="true" />
+        ) : (
+          <Download size={16} aria-hidden="true" />
+        )}
         {props.label}
       </button>
       {result && "path" in result && (

@@ -14,11 +14,11 @@ describe("csvCell", () => {
     ["+62 811", "'+62 811"],
     ["@home", "'@home"],
     ["\tx", "'\tx"],
-    ["\rx", "\"'\rx\""],
+    ["\rx", '"\'\rx"'],
     ["a,b", '"a,b"'],
     ["line\nbreak", '"line\nbreak"'],
     ['say "hi"', '"say ""hi"""'],
-    ["=A,B", "\"'=A,B\""],
+    ["=A,B", '"\'=A,B"'],
     ["", ""],
     ["Kamar 101", "Kamar 101"],
     ["a-b", "a-b"],
@@ -29,7 +29,15 @@ describe("csvCell", () => {
 
 describe("csvDocument", () => {
   it("writes the BOM, the raw header and CRLF after every line", () => {
-    expect(csvDocument(["a", "b"], [["1", ""], ["", "=x"]])).toBe("\uFEFFa,b\r\n1,\r\n,'=x\r\n");
+    expect(
+      csvDocument(
+        ["a", "b"],
+        [
+          ["1", ""],
+          ["", "=x"],
+        ],
+      ),
+    ).toBe("\uFEFFa,b\r\n1,\r\n,'=x\r\n");
   });
   it("gives the BOM, the header and one CRLF for an empty table", () => {
     expect(csvDocument(["room", "serial"], [])).toBe("\uFEFFroom,serial\r\n");
@@ -63,8 +71,16 @@ describe("file names", () => {
 
 describe("documents", () => {
   const row: ReportRow = {
-    room: "101", serial: "192.168.1.7:5555", model: "=cmd", androidVersion: "11", appVersion: "1.5.0", result: "failed",
-    deviceId: "dev-1", steps: { props: "ok", device_owner: "fail", register: "ok" }, appsQueued: "", hint: "Reset, then retry",
+    room: "101",
+    serial: "192.168.1.7:5555",
+    model: "=cmd",
+    androidVersion: "11",
+    appVersion: "1.5.0",
+    result: "failed",
+    deviceId: "dev-1",
+    steps: { props: "ok", device_owner: "fail", register: "ok" },
+    appsQueued: "",
+    hint: "Reset, then retry",
   };
 
   it("writes the 17 report columns in their order", () => {
@@ -72,19 +88,27 @@ describe("documents", () => {
     expect(lines[0]).toBe(
       "\uFEFFroom,serial,model,android_version,app_version,result,device_id,props,precheck,install,device_owner,grant,launch,verify,register,apps_queued,hint",
     );
-    expect(lines[1]).toBe("101,192.168.1.7:5555,'=cmd,11,1.5.0,failed,dev-1,ok,,,fail,,,,ok,,\"Reset, then retry\"");
+    expect(lines[1]).toBe('101,192.168.1.7:5555,\'=cmd,11,1.5.0,failed,dev-1,ok,,,fail,,,,ok,,"Reset, then retry"');
     expect(lines[0].split(",")).toHaveLength(17);
   });
 
   it("writes the survey in address order with the texts of the language", () => {
     const rows: SurveyRow[] = [
-      { ip: "10.0.0.10", os: "android", status: "has_google_account", notes: "other_device_owner", device_owner: false },
+      {
+        ip: "10.0.0.10",
+        os: "android",
+        status: "has_google_account",
+        notes: "other_device_owner",
+        device_owner: false,
+      },
       { ip: "10.0.0.9", os: "android", status: "ready", model: "=SUM(A1)", device_owner: true, mac: "aa:bb" },
       { ip: "10.0.0.11", os: "tizen", status: "unsupported" },
     ];
     const en = dictionaries.en.survey;
     const lines = surveyCsv(rows, en).split("\r\n");
-    expect(lines[0]).toBe("\uFEFFip,mac,name,brand,model,android_version,os,status,status_label,our_app_version,device_owner,notes,fix");
+    expect(lines[0]).toBe(
+      "\uFEFFip,mac,name,brand,model,android_version,os,status,status_label,our_app_version,device_owner,notes,fix",
+    );
     expect(lines[1]).toBe(`10.0.0.9,aa:bb,,,'=SUM(A1),,android,ready,${en.status.ready},,yes,,${en.fix.ready}`);
     expect(lines[2]).toBe(
       `10.0.0.10,,,,,,android,has_google_account,${en.noteStatus.other_device_owner},,no,other_device_owner,"${en.noteFix.other_device_owner}"`,

@@ -9,7 +9,11 @@ export type SaveResult = { path: string } | { error: string };
  * under a name no other file has, and answers the path it wrote. Never throws:
  * a failure is recorded and answered.
  */
-export async function saveCsv(bridge: Pick<BackendBridge, "saveReport">, fileName: string, text: string): Promise<SaveResult> {
+export async function saveCsv(
+  bridge: Pick<BackendBridge, "saveReport">,
+  fileName: string,
+  text: string,
+): Promise<SaveResult> {
   try {
     const path = await bridge.saveReport(fileName, text);
     if (typeof path === "string" && path !== "") return { path };

@@ -5,7 +5,10 @@ import { DiagnosticsReport, platformWord, type DiagnosticsTv, type StepRecord } 
 export interface WizardDiagnosticsSource {
   step: string;
   devices: Array<{ serial: string; model?: string | null }>;
-  runs: Record<string, { props?: { model?: string | null; androidVersion?: string | null } | null; steps: StepRecord[] } | undefined>;
+  runs: Record<
+    string,
+    { props?: { model?: string | null; androidVersion?: string | null } | null; steps: StepRecord[] } | undefined
+  >;
   release: { version_name?: string | null; version_code: number } | null;
 }
 
@@ -69,11 +72,18 @@ export async function consoleDiagnostics(source: ConsoleDiagnosticsSource): Prom
         appVersion: overview.app ? `${overview.app.versionName || "-"} (${overview.app.versionCode})` : "not installed",
       };
     }
-    return { serial: `${device.serial} (${device.state})`, model: device.model ?? null, androidVersion: null, appVersion: null };
+    return {
+      serial: `${device.serial} (${device.state})`,
+      model: device.model ?? null,
+      androidVersion: null,
+      appVersion: null,
+    };
   });
   const notes = source.history
     .slice(0, 10)
-    .map((entry) => [entry.at, entry.serial, entry.action, entry.result].join(" ") + (entry.code ? ` ${entry.code}` : ""));
+    .map(
+      (entry) => [entry.at, entry.serial, entry.action, entry.result].join(" ") + (entry.code ? ` ${entry.code}` : ""),
+    );
   return DiagnosticsReport({
     installerVersion: await installerVersion(),
     ...environment(),

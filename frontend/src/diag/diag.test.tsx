@@ -22,7 +22,11 @@ describe("scrubText", () => {
     ["json code", '{"code":"123456"}', '{"code":"<redacted>"}'],
     ["json access token", '{"access_token":"at-xyz"}', '{"access_token":"<redacted>"}'],
     ["not a whole word", "monkey=banana", "monkey=banana"],
-    ["launcher extra", "am start --es iptv.activation_code K7M2QX --ei iptv.room 12", "am start --es iptv.activation_code <redacted> --ei iptv.room <redacted>"],
+    [
+      "launcher extra",
+      "am start --es iptv.activation_code K7M2QX --ei iptv.room 12",
+      "am start --es iptv.activation_code <redacted> --ei iptv.room <redacted>",
+    ],
     ["uuid", "id 123e4567-E89B-12d3-a456-426614174000 end", "id <uuid> end"],
     ["email", "user tech.one+x@hotel-mail.co.id failed", "user <email> failed"],
     ["40 lower-case and digits", "t " + "ab12".repeat(10), "t <redacted>"],
@@ -86,8 +90,23 @@ describe("DiagnosticsReport", () => {
           appVersion: null,
           steps: [
             { id: "props", status: "ok", duration_ms: 1200, detail: "fine, not printed" },
-            { id: "install", status: "fail", code: "install_failed", duration_ms: 2500, command: "pm install", detail: "line one\n\n  line two " + "z ".repeat(150) },
-            { id: "device_owner", status: "fail", code: "timeout", duration_ms: 30000, command: "dpm set-device-owner", timeout_secs: 30, accounts: { before: 2, types: ["com.google", "tech@example.com"] } },
+            {
+              id: "install",
+              status: "fail",
+              code: "install_failed",
+              duration_ms: 2500,
+              command: "pm install",
+              detail: "line one\n\n  line two " + "z ".repeat(150),
+            },
+            {
+              id: "device_owner",
+              status: "fail",
+              code: "timeout",
+              duration_ms: 30000,
+              command: "dpm set-device-owner",
+              timeout_secs: 30,
+              accounts: { before: 2, types: ["com.google", "tech@example.com"] },
+            },
           ],
         },
         { serial: "R58N", model: null, androidVersion: null, appVersion: null },
@@ -117,7 +136,14 @@ describe("DiagnosticsReport", () => {
   });
 
   it("lists errors under errors:", () => {
-    const text = DiagnosticsReport({ installerVersion: "", platform: "desktop", userAgent: "", context: "workspace", tvs: [], errors: ["a", "b"] });
+    const text = DiagnosticsReport({
+      installerVersion: "",
+      platform: "desktop",
+      userAgent: "",
+      context: "workspace",
+      tvs: [],
+      errors: ["a", "b"],
+    });
     expect(text.split("\n").slice(-3)).toEqual(["errors:", "  a", "  b"]);
     expect(text).toContain("installer: - (desktop)");
   });
@@ -154,7 +180,10 @@ describe("context builders", () => {
 
   it("builds the console text from the overview and history", async () => {
     const text = await consoleDiagnostics({
-      devices: [{ serial: "10.0.0.7:5555", state: "device", model: "M1" }, { serial: "R58", state: "offline" }],
+      devices: [
+        { serial: "10.0.0.7:5555", state: "device", model: "M1" },
+        { serial: "R58", state: "offline" },
+      ],
       overview: { serial: "10.0.0.7:5555", model: "M1x", androidVersion: "12", app: null },
       history: [{ at: "2026-03-04T05:06:07Z", serial: "R58", action: "reboot", result: "failed", code: "offline" }],
     });
@@ -181,7 +210,13 @@ describe("copying", () => {
     ["the clipboard", async () => undefined, false, true, 0],
     ["the copy command after a refusal", async () => Promise.reject(new Error("denied")), true, true, 1],
     ["nothing when both fail", async () => Promise.reject(new Error("denied")), false, false, 1],
-    ["nothing when the copy command throws", async () => Promise.reject(new Error("denied")), "throw" as const, false, 1],
+    [
+      "nothing when the copy command throws",
+      async () => Promise.reject(new Error("denied")),
+      "throw" as const,
+      false,
+      1,
+    ],
   ])("copies through %s", async (_n, write, exec, copied, execCalls) => {
     stubClipboard(write, exec);
     expect(await copyToClipboard("hello")).toBe(copied);
@@ -210,6 +245,8 @@ describe("copying", () => {
     stubClipboard(async () => undefined, false);
     render(<CopyDiagnosticsButton build={async () => "x"} />);
     fireEvent.click(screen.getByRole("button"));
-    await waitFor(() => expect(screen.getByRole("status").textContent).toBe("Log diagnostik disalin. Tempel di chat ke tim Morvane."));
+    await waitFor(() =>
+      expect(screen.getByRole("status").textContent).toBe("Log diagnostik disalin. Tempel di chat ke tim Morvane."),
+    );
   });
 });

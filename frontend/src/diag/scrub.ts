@@ -33,6 +33,9 @@ export function scrubText(text: string): string {
 
 /** Printable ASCII only, trimmed and cut; "-" when nothing is left. */
 export function cleanField(text: string | null | undefined, width = 60): string {
-  const cleaned = (text ?? "").replace(/[^\x20-\x7e]/g, "").trim().slice(0, width);
+  const cleaned = (text ?? "")
+    .replace(/[^\x20-\x7e]/g, "")
+    .trim()
+    .slice(0, width);
   return cleaned === "" ? "-" : cleaned;
 }

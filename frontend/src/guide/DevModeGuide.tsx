@@ -47,7 +47,12 @@ export function DevModeGuide({ target, onClose }: { target?: GuideTarget; onClos
       className="fixed inset-0 z-50 overflow-y-auto overscroll-contain bg-paper"
     >
       <div className="sticky top-0 z-10 flex items-center gap-2 bg-black px-2 py-2 text-paper">
-        <button ref={back} type="button" className="btn btn-ghost btn-sm text-paper hover:border-paper hover:bg-graphite hover:text-paper" onClick={onClose}>
+        <button
+          ref={back}
+          type="button"
+          className="btn btn-ghost btn-sm text-paper hover:border-paper hover:bg-graphite hover:text-paper"
+          onClick={onClose}
+        >
           <ArrowLeft size={16} aria-hidden="true" />
           {g.back}
         </button>
@@ -73,7 +78,11 @@ export function DevModeGuide({ target, onClose }: { target?: GuideTarget; onClos
           ))}
         </ol>
 
-        <section id="devmode-variants" className="card scroll-mt-16 border border-line" aria-labelledby="devmode-variants-title">
+        <section
+          id="devmode-variants"
+          className="card scroll-mt-16 border border-line"
+          aria-labelledby="devmode-variants-title"
+        >
           <div className="card-body gap-2 p-4">
             <h3 id="devmode-variants-title" className="font-bold">
               {g.variantsTitle}
@@ -89,7 +98,11 @@ export function DevModeGuide({ target, onClose }: { target?: GuideTarget; onClos
           </div>
         </section>
 
-        <section id="devmode-wireless" className="flex scroll-mt-16 flex-col gap-4" aria-labelledby="devmode-wireless-title">
+        <section
+          id="devmode-wireless"
+          className="flex scroll-mt-16 flex-col gap-4"
+          aria-labelledby="devmode-wireless-title"
+        >
           <div className="border-l-4 border-accent bg-mist p-4">
             <h3 id="devmode-wireless-title" className="font-bold">
               {g.wireless.title}
@@ -126,7 +139,13 @@ export function DevModeGuide({ target, onClose }: { target?: GuideTarget; onClos
   );
 }
 
-function GuideCard(props: { id: string; counter: string; title: string; body: string; drawing?: (label: string) => React.ReactNode }) {
+function GuideCard(props: {
+  id: string;
+  counter: string;
+  title: string;
+  body: string;
+  drawing?: (label: string) => React.ReactNode;
+}) {
   return (
     <li id={props.id} className="card scroll-mt-16 border border-line">
       <div className="card-body gap-2 p-4">

@@ -68,7 +68,9 @@ function Column({ x = 148, width = 150, title, rows }: { x?: number; width?: num
         const y = 44 + index * 26;
         return (
           <g key={index}>
-            {row.highlight && <rect x={x + 4} y={y} width={width - 8} height="22" rx="3" fill={ACCENT} stroke={LIGHT} strokeWidth="1" />}
+            {row.highlight && (
+              <rect x={x + 4} y={y} width={width - 8} height="22" rx="3" fill={ACCENT} stroke={LIGHT} strokeWidth="1" />
+            )}
             {row.label ? (
               <text x={x + 10} y={y + 14} fontSize="9.5" fill={LIGHT} fontWeight={row.highlight ? 700 : 400}>
                 {row.label}
@@ -125,10 +127,30 @@ function Box({ children }: { children: ReactNode }) {
   );
 }
 
-function Button({ x, y, w, label, highlight }: { x: number; y: number; w: number; label: string; highlight?: boolean }) {
+function Button({
+  x,
+  y,
+  w,
+  label,
+  highlight,
+}: {
+  x: number;
+  y: number;
+  w: number;
+  label: string;
+  highlight?: boolean;
+}) {
   return (
     <g>
-      <rect x={x} y={y} width={w} height="20" rx="3" fill={highlight ? ACCENT : PLACEHOLDER} stroke={highlight ? LIGHT : "none"} />
+      <rect
+        x={x}
+        y={y}
+        width={w}
+        height="20"
+        rx="3"
+        fill={highlight ? ACCENT : PLACEHOLDER}
+        stroke={highlight ? LIGHT : "none"}
+      />
       <text x={x + w / 2} y={y + 14} fontSize="9.5" fontWeight={highlight ? 700 : 400} fill={LIGHT} textAnchor="middle">
         {label}
       </text>
@@ -146,7 +168,10 @@ function Step1({ label }: { label: string }) {
     <Frame label={label}>
       <Tv>
         <Gear />
-        <Column title={`${art.settings} › ${art.devicePrefs}`} rows={[{}, {}, {}, { label: art.about, highlight: true }, {}]} />
+        <Column
+          title={`${art.settings} › ${art.devicePrefs}`}
+          rows={[{}, {}, {}, { label: art.about, highlight: true }, {}]}
+        />
       </Tv>
     </Frame>
   );
@@ -170,7 +195,12 @@ function Step2({ label }: { label: string }) {
         </g>
         <Column
           title={art.about}
-          rows={[{ label: art.model, value: "TV" }, { label: art.version, value: "11" }, { label: art.build, highlight: true }, {}]}
+          rows={[
+            { label: art.model, value: "TV" },
+            { label: art.version, value: "11" },
+            { label: art.build, highlight: true },
+            {},
+          ]}
         />
         <rect x="60" y="140" width="200" height="20" rx="10" fill={LIGHT} stroke={PLACEHOLDER} />
         <text x="160" y="154" fontSize="9.5" fill={DARK} textAnchor="middle">
@@ -187,7 +217,10 @@ function Step3({ label }: { label: string }) {
     <Frame label={label}>
       <Tv>
         <Gear />
-        <Column title={art.devicePrefs} rows={[{}, {}, { label: art.about }, { label: art.devOptions, highlight: true }, {}]} />
+        <Column
+          title={art.devicePrefs}
+          rows={[{}, {}, { label: art.about }, { label: art.devOptions, highlight: true }, {}]}
+        />
       </Tv>
     </Frame>
   );
@@ -201,7 +234,13 @@ function Step4({ label }: { label: string }) {
         <Adb />
         <Column
           title={art.devOptions}
-          rows={[{}, { label: art.usbDebugging, toggle: true }, { label: art.networkDebugging, toggle: true, highlight: true }, {}, {}]}
+          rows={[
+            {},
+            { label: art.usbDebugging, toggle: true },
+            { label: art.networkDebugging, toggle: true, highlight: true },
+            {},
+            {},
+          ]}
         />
       </Tv>
     </Frame>
@@ -259,7 +298,13 @@ function Wireless1({ label }: { label: string }) {
         <circle cx="88" cy="124" r="5" fill={DARK} />
         <Column
           title={art.devOptions}
-          rows={[{}, { label: art.usbDebugging, toggle: true }, { label: art.wirelessDebugging, toggle: true, highlight: true }, {}, {}]}
+          rows={[
+            {},
+            { label: art.usbDebugging, toggle: true },
+            { label: art.wirelessDebugging, toggle: true, highlight: true },
+            {},
+            {},
+          ]}
         />
       </Tv>
     </Frame>
@@ -342,14 +387,19 @@ function Wireless5({ label }: { label: string }) {
     <Frame label={label}>
       <Tv>
         <Adb />
-        <Column title={art.wirelessDebugging} rows={[{ label: art.port5555, value: "✓" }, { label: art.connected, highlight: true }, {}, {}]} />
+        <Column
+          title={art.wirelessDebugging}
+          rows={[{ label: art.port5555, value: "✓" }, { label: art.connected, highlight: true }, {}, {}]}
+        />
       </Tv>
     </Frame>
   );
 }
 
 type Drawing = (label: string) => ReactNode;
-const drawing = (View: (props: { label: string }) => ReactNode): Drawing => (label) => <View label={label} />;
+const drawing =
+  (View: (props: { label: string }) => ReactNode): Drawing =>
+  (label) => <View label={label} />;
 
 export const STEP_DRAWINGS: Drawing[] = [Step1, Step2, Step3, Step4, Step5, Step6].map(drawing);
 export const WIRELESS_DRAWINGS: Drawing[] = [Wireless1, Wireless2, Wireless3, Wireless4, Wireless5].map(drawing);

@@ -30,7 +30,8 @@ export function DevModeGuideHost({ children }: { children: ReactNode }) {
 
   const openDevModeGuide = useCallback((target?: GuideTarget) => {
     const focused = document.activeElement;
-    if (focused instanceof HTMLElement && focused !== document.body && document.contains(focused)) opener.current = focused;
+    if (focused instanceof HTMLElement && focused !== document.body && document.contains(focused))
+      opener.current = focused;
     try {
       window.history.pushState({ [GUIDE_HISTORY_MARKER]: true }, "");
     } catch {

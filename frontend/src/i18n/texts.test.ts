@@ -1,7 +1,15 @@
 import { describe, expect, it } from "vitest";
 import {
-  codeMessage, dictionaries, fillPlaceholders, hintCode, HINT_CODES, liveCommandText, pairingErrorCode,
-  PAIRING_ERROR_CODES, SURVEY_STATUSES, surveyTexts,
+  codeMessage,
+  dictionaries,
+  fillPlaceholders,
+  hintCode,
+  HINT_CODES,
+  liveCommandText,
+  pairingErrorCode,
+  PAIRING_ERROR_CODES,
+  SURVEY_STATUSES,
+  surveyTexts,
 } from "./texts";
 
 type Tree = string | readonly Tree[] | { readonly [k: string]: Tree };
@@ -9,8 +17,11 @@ type Tree = string | readonly Tree[] | { readonly [k: string]: Tree };
 function leaves(tree: Tree, path = ""): Map<string, string> {
   const out = new Map<string, string>();
   if (typeof tree === "string") out.set(path, tree);
-  else if (Array.isArray(tree)) tree.forEach((item, i) => leaves(item, `${path}[${i}]`).forEach((v, k) => out.set(k, v)));
-  else for (const [k, v] of Object.entries(tree)) leaves(v as Tree, path ? `${path}.${k}` : k).forEach((x, y) => out.set(y, x));
+  else if (Array.isArray(tree))
+    tree.forEach((item, i) => leaves(item, `${path}[${i}]`).forEach((v, k) => out.set(k, v)));
+  else
+    for (const [k, v] of Object.entries(tree))
+      leaves(v as Tree, path ? `${path}.${k}` : k).forEach((x, y) => out.set(y, x));
   return out;
 }
 
@@ -26,22 +37,48 @@ describe("dictionary parity", () => {
   });
 
   it("has the same placeholders in every text and no empty text", () => {
-    const mismatched = [...id.keys()].filter((k) => JSON.stringify(placeholders(id.get(k)!)) !== JSON.stringify(placeholders(en.get(k) ?? "")));
+    const mismatched = [...id.keys()].filter(
+      (k) => JSON.stringify(placeholders(id.get(k)!)) !== JSON.stringify(placeholders(en.get(k) ?? "")),
+    );
     expect(mismatched).toEqual([]);
     expect([...id, ...en].filter(([, v]) => v.trim() === "").map(([k]) => k)).toEqual([]);
   });
 
   it.each(["id", "en"] as const)("has the list lengths and code tables (%s)", (lang) => {
     const t = dictionaries[lang];
-    expect([t.devmode.steps.length, t.devmode.wireless.steps.length, t.devmode.variants.length, t.accounts.fallback.steps.length]).toEqual([6, 5, 2, 4]);
+    expect([
+      t.devmode.steps.length,
+      t.devmode.wireless.steps.length,
+      t.devmode.variants.length,
+      t.accounts.fallback.steps.length,
+    ]).toEqual([6, 5, 2, 4]);
     expect(Object.keys(t.ws.codes)).toHaveLength(16);
     expect(Object.keys(t.hints).sort()).toEqual([...HINT_CODES].sort());
     expect(Object.keys(t.pairing.errors).sort()).toEqual([...PAIRING_ERROR_CODES].sort());
     expect(Object.keys(t.survey.status).sort()).toEqual([...SURVEY_STATUSES].sort());
     expect(Object.keys(t.survey.fix).sort()).toEqual([...SURVEY_STATUSES].sort());
-    expect(Object.keys(t.stepNames)).toEqual(["props", "precheck", "install", "device_owner", "grant", "launch", "verify", "register"]);
+    expect(Object.keys(t.stepNames)).toEqual([
+      "props",
+      "precheck",
+      "install",
+      "device_owner",
+      "grant",
+      "launch",
+      "verify",
+      "register",
+    ]);
     expect(Object.keys(t.ws.remote.keys)).toHaveLength(14);
-    expect(Object.keys(t.steps)).toEqual(["login", "hotel", "survey", "connect", "release", "rooms", "install", "apps", "report"]);
+    expect(Object.keys(t.steps)).toEqual([
+      "login",
+      "hotel",
+      "survey",
+      "connect",
+      "release",
+      "rooms",
+      "install",
+      "apps",
+      "report",
+    ]);
     expect(Object.keys(t.ws.nav)).toEqual(["tv", "install", "remote", "control", "history"]);
     expect(Object.keys(t.pairing.stages)).toEqual(["pairing", "finding", "opening", "connecting", "auth"]);
     expect(t.app).toBe("Tarsel Installer");
@@ -103,7 +140,9 @@ describe("lookups", () => {
 
   it("lets another device owner override a Google-account row", () => {
     const survey = dictionaries.en.survey;
-    expect(surveyTexts(survey, { status: "has_google_account", notes: "other_device_owner" }).label).toBe("Another Device Owner");
+    expect(surveyTexts(survey, { status: "has_google_account", notes: "other_device_owner" }).label).toBe(
+      "Another Device Owner",
+    );
     expect(surveyTexts(survey, { status: "ready", notes: "other_device_owner" }).label).toBe("Ready to install");
   });
 });

@@ -28,9 +28,23 @@ export function liveCommandText(accounts: TextDictionary["accounts"], command: s
 }
 
 export const HINT_CODES = [
-  "accounts_present", "users_present", "other_owner", "already_provisioned", "unauthorized", "offline",
-  "insufficient_storage", "version_downgrade", "install_failed", "grant_failed", "launch_failed",
-  "home_not_set", "register_failed", "room_not_contracted", "timeout", "interrupted", "unknown",
+  "accounts_present",
+  "users_present",
+  "other_owner",
+  "already_provisioned",
+  "unauthorized",
+  "offline",
+  "insufficient_storage",
+  "version_downgrade",
+  "install_failed",
+  "grant_failed",
+  "launch_failed",
+  "home_not_set",
+  "register_failed",
+  "room_not_contracted",
+  "timeout",
+  "interrupted",
+  "unknown",
 ] as const;
 export type HintCode = (typeof HINT_CODES)[number];
 
@@ -41,8 +55,21 @@ export function hintCode(step: { status: string; code?: string | null }): HintCo
 }
 
 export const PAIRING_ERROR_CODES = [
-  "wrong_code", "pair_refused", "network", "tls", "not_paired", "connect_refused", "tcpip_failed",
-  "auth_pending", "unauthorized", "protocol", "key", "pair_failed", "invalid_target", "adb_full", "generic",
+  "wrong_code",
+  "pair_refused",
+  "network",
+  "tls",
+  "not_paired",
+  "connect_refused",
+  "tcpip_failed",
+  "auth_pending",
+  "unauthorized",
+  "protocol",
+  "key",
+  "pair_failed",
+  "invalid_target",
+  "adb_full",
+  "generic",
 ] as const;
 export type PairingErrorCode = (typeof PAIRING_ERROR_CODES)[number];
 
@@ -56,7 +83,10 @@ export function pairingErrorCode(text: string): PairingErrorCode {
 export const SURVEY_STATUSES = SURVEY_STATUS_CODES;
 
 /** The label and fix of a survey row; another device owner overrides a Google-account row. */
-export function surveyTexts(survey: TextDictionary["survey"], row: { status: string; notes?: string | null }): { label: string; fix: string } {
+export function surveyTexts(
+  survey: TextDictionary["survey"],
+  row: { status: string; notes?: string | null },
+): { label: string; fix: string } {
   if (row.status === "has_google_account" && row.notes === "other_device_owner") {
     return { label: survey.noteStatus.other_device_owner, fix: survey.noteFix.other_device_owner };
   }

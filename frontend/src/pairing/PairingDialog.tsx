@@ -8,7 +8,13 @@ import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
 import { authRetryFlow, pairFlow, wirelessConnectFlow, type FlowProgress, type PairingBridge } from "./flows";
 import {
-  entryMark, initialPairingState, pairingReducer, progressEntries, secondsLeft, type PairingPhase, type PairingResult,
+  entryMark,
+  initialPairingState,
+  pairingReducer,
+  progressEntries,
+  secondsLeft,
+  type PairingPhase,
+  type PairingResult,
 } from "./state";
 import { isPairingCode, parsePairingTarget } from "./target";
 
@@ -34,7 +40,9 @@ export function PairingDialog(props: {
   const { t } = useLanguage();
   const p = t.pairing;
   const { openDevModeGuide } = useDevModeGuide();
-  const [state, dispatch] = useReducer(pairingReducer, props.defaultIp, (ip: string) => initialPairingState(ip, Date.now()));
+  const [state, dispatch] = useReducer(pairingReducer, props.defaultIp, (ip: string) =>
+    initialPairingState(ip, Date.now()),
+  );
   const titleId = useId();
   const running = useRef(false);
   const onConnected = useRef(props.onConnected);
@@ -103,7 +111,9 @@ export function PairingDialog(props: {
       return;
     }
     const paired = state.step.kind === "connect" && state.step.paired;
-    void run("opening", (progress) => wirelessConnectFlow(props.bridge, connectTarget.ip, connectTarget.port, paired, progress));
+    void run("opening", (progress) =>
+      wirelessConnectFlow(props.bridge, connectTarget.ip, connectTarget.port, paired, progress),
+    );
   };
 
   const retryAuth = () => {
@@ -216,7 +226,11 @@ export function PairingDialog(props: {
             <button type="submit" className="btn btn-primary" disabled={!pairTarget || !isPairingCode(state.code)}>
               {p.submit}
             </button>
-            <button type="button" className="btn btn-link h-auto min-h-0 self-start px-0 text-left" onClick={() => dispatch({ type: "toConnect" })}>
+            <button
+              type="button"
+              className="btn btn-link h-auto min-h-0 self-start px-0 text-left"
+              onClick={() => dispatch({ type: "toConnect" })}
+            >
               {p.alreadyPaired}
             </button>
           </form>
@@ -239,7 +253,11 @@ export function PairingDialog(props: {
             <button type="submit" className="btn btn-primary" disabled={!connectTarget}>
               {p.connect}
             </button>
-            <button type="button" className="btn btn-link h-auto min-h-0 self-start px-0 text-left" onClick={() => dispatch({ type: "toPair" })}>
+            <button
+              type="button"
+              className="btn btn-link h-auto min-h-0 self-start px-0 text-left"
+              onClick={() => dispatch({ type: "toPair" })}
+            >
               {p.backToCode}
             </button>
           </form>
@@ -253,7 +271,11 @@ export function PairingDialog(props: {
             <button type="button" className="btn btn-primary" onClick={retryAuth}>
               {p.retry}
             </button>
-            <button type="button" className="btn btn-link h-auto min-h-0 self-start px-0 text-left" onClick={() => dispatch({ type: "toPair" })}>
+            <button
+              type="button"
+              className="btn btn-link h-auto min-h-0 self-start px-0 text-left"
+              onClick={() => dispatch({ type: "toPair" })}
+            >
               {p.backToCode}
             </button>
           </div>

@@ -73,7 +73,8 @@ export async function pairFlow(
   }
   if (port === null) return { kind: "needPort", ip };
   const result = await wirelessConnectFlow(bridge, ip, port, true, progress);
-  if (result.kind === "failed" && (result.code === "connect_refused" || result.code === "protocol")) return { kind: "needPort", ip };
+  if (result.kind === "failed" && (result.code === "connect_refused" || result.code === "protocol"))
+    return { kind: "needPort", ip };
   return result;
 }
 

@@ -3,8 +3,15 @@ import type { DeviceEntry } from "../bridge/types";
 import { classifyConnectError } from "./classify";
 import { authRetryFlow, pairFlow, wirelessConnectFlow, type FlowProgress, type PairingBridge } from "./flows";
 import {
-  entryMark, initialPairingState, pairingReducer, phaseOfStage, progressEntries, secondsLeft, type PairingAction,
-  type PairingPhase, type PairingState,
+  entryMark,
+  initialPairingState,
+  pairingReducer,
+  phaseOfStage,
+  progressEntries,
+  secondsLeft,
+  type PairingAction,
+  type PairingPhase,
+  type PairingState,
 } from "./state";
 import { codeFieldValue, isPairingCode, parsePairingTarget } from "./target";
 
@@ -21,8 +28,11 @@ describe("classifyConnectError", () => {
     ["adb_missing", "generic"],
     ["timeout", "generic"],
     ["failed to connect to 192.168.1.7:5555", "generic"],
-    ["connect failed: adb 29.0.6-debian already holds 976 TVs and one adb server keeps at most 976; disconnect TVs " +
-      "that are done (adb disconnect, or restart the adb server) before connecting more", "adb_full"],
+    [
+      "connect failed: adb 29.0.6-debian already holds 976 TVs and one adb server keeps at most 976; disconnect TVs " +
+        "that are done (adb disconnect, or restart the adb server) before connecting more",
+      "adb_full",
+    ],
     ["connect failed: failed to connect to '192.168.1.7:5555': Connection refused", "generic"],
     ["", "generic"],
   ])("reads %j as %s", (text, code) => {
@@ -156,7 +166,11 @@ function scriptedBridge(script: Script) {
 }
 
 /** Runs a flow the way the dialog does: begin, progress, then the result. */
-async function drive(state: PairingState, first: PairingPhase, flow: (progress: FlowProgress) => Promise<import("./state").PairingResult>) {
+async function drive(
+  state: PairingState,
+  first: PairingPhase,
+  flow: (progress: FlowProgress) => Promise<import("./state").PairingResult>,
+) {
   const seen: PairingPhase[] = [];
   let current = pairingReducer(state, { type: "begin", phase: first });
   const step = (action: PairingAction) => (current = pairingReducer(current, action));
@@ -183,19 +197,61 @@ describe("the dialog's steps", () => {
   const target = { ip: "192.168.1.7", port: 37145 };
 
   it.each<[string, Script, Partial<PairingState> & { stepKind: string; paired?: boolean }]>([
-    ["a full pairing reaches done", { stages: [{ stage: "tcpip" }, { stage: "connecting" }] }, { stepKind: "done", code: "", error: null }],
-    ["a wrong code stays on the pair form with target and code", { pair: { throws: "wrong_code" } }, { stepKind: "pair", code: "123456", pairTarget: "192.168.1.7:37145", error: "wrong_code" }],
-    ["a malformed code reads as a wrong code", { pair: { throws: "invalid_code" } }, { stepKind: "pair", error: "wrong_code" }],
-    ["no connect port asks for it, without an error", { findConnectPort: null }, { stepKind: "connect", paired: true, connectTarget: "192.168.1.7:", error: null, code: "" }],
-    ["a failing port search counts as no port", { findConnectPort: { throws: "timeout" } }, { stepKind: "connect", paired: true, error: null }],
-    ["a refusing port asks for the port", { wirelessConnect: { throws: "connect_refused" } }, { stepKind: "connect", paired: true, error: null }],
-    ["an odd answer asks for the port", { wirelessConnect: { throws: "protocol" } }, { stepKind: "connect", paired: true, error: null }],
-    ["a closed port 5555 shows its text on the connect form", { wirelessConnect: { throws: "tcpip_failed" } }, { stepKind: "connect", paired: true, error: "tcpip_failed", code: "" }],
-    ["an unauthorised TV leads to the auth step", { wirelessConnect: { throws: "unauthorized" }, stages: [{ stage: "auth_pending", waitSecs: 30 }] }, { stepKind: "auth", code: "" }],
-    ["a pending permission leads to the auth step", { wirelessConnect: { throws: "auth_pending" } }, { stepKind: "auth" }],
+    [
+      "a full pairing reaches done",
+      { stages: [{ stage: "tcpip" }, { stage: "connecting" }] },
+      { stepKind: "done", code: "", error: null },
+    ],
+    [
+      "a wrong code stays on the pair form with target and code",
+      { pair: { throws: "wrong_code" } },
+      { stepKind: "pair", code: "123456", pairTarget: "192.168.1.7:37145", error: "wrong_code" },
+    ],
+    [
+      "a malformed code reads as a wrong code",
+      { pair: { throws: "invalid_code" } },
+      { stepKind: "pair", error: "wrong_code" },
+    ],
+    [
+      "no connect port asks for it, without an error",
+      { findConnectPort: null },
+      { stepKind: "connect", paired: true, connectTarget: "192.168.1.7:", error: null, code: "" },
+    ],
+    [
+      "a failing port search counts as no port",
+      { findConnectPort: { throws: "timeout" } },
+      { stepKind: "connect", paired: true, error: null },
+    ],
+    [
+      "a refusing port asks for the port",
+      { wirelessConnect: { throws: "connect_refused" } },
+      { stepKind: "connect", paired: true, error: null },
+    ],
+    [
+      "an odd answer asks for the port",
+      { wirelessConnect: { throws: "protocol" } },
+      { stepKind: "connect", paired: true, error: null },
+    ],
+    [
+      "a closed port 5555 shows its text on the connect form",
+      { wirelessConnect: { throws: "tcpip_failed" } },
+      { stepKind: "connect", paired: true, error: "tcpip_failed", code: "" },
+    ],
+    [
+      "an unauthorised TV leads to the auth step",
+      { wirelessConnect: { throws: "unauthorized" }, stages: [{ stage: "auth_pending", waitSecs: 30 }] },
+      { stepKind: "auth", code: "" },
+    ],
+    [
+      "a pending permission leads to the auth step",
+      { wirelessConnect: { throws: "auth_pending" } },
+      { stepKind: "auth" },
+    ],
   ])("%s", async (_name, script, expected) => {
     const { bridge } = scriptedBridge(script);
-    const { state } = await drive(typed("192.168.1.7:37145", "123456"), "pairing", (progress) => pairFlow(bridge, target, "123456", progress));
+    const { state } = await drive(typed("192.168.1.7:37145", "123456"), "pairing", (progress) =>
+      pairFlow(bridge, target, "123456", progress),
+    );
     const { stepKind, paired, ...fields } = expected;
     expect(state.step.kind).toBe(stepKind);
     if (paired !== undefined) expect(state.step).toMatchObject({ paired });
@@ -203,8 +259,17 @@ describe("the dialog's steps", () => {
   });
 
   it("sends the guid and the found port, and reports the phases in order", async () => {
-    const { bridge, calls } = scriptedBridge({ stages: [{ stage: "tcpip" }, { stage: "port_wait" }, { stage: "connecting" }, { stage: "auth_pending", waitSecs: 30 }] });
-    const { seen, result } = await drive(typed("192.168.1.7:37145", "123456"), "pairing", (progress) => pairFlow(bridge, target, "123456", progress));
+    const { bridge, calls } = scriptedBridge({
+      stages: [
+        { stage: "tcpip" },
+        { stage: "port_wait" },
+        { stage: "connecting" },
+        { stage: "auth_pending", waitSecs: 30 },
+      ],
+    });
+    const { seen, result } = await drive(typed("192.168.1.7:37145", "123456"), "pairing", (progress) =>
+      pairFlow(bridge, target, "123456", progress),
+    );
     expect(calls).toEqual([
       ["pair", "192.168.1.7", 37145, "123456"],
       ["findConnectPort", "192.168.1.7", "adb-guid"],
@@ -224,7 +289,9 @@ describe("the dialog's steps", () => {
     const { bridge } = scriptedBridge({ wirelessConnect: { throws: "network" } });
     let state = pairingReducer(initialPairingState("", 0), { type: "toConnect" });
     expect(state.step).toEqual({ kind: "connect", paired: false });
-    state = (await drive(state, "opening", (progress) => wirelessConnectFlow(bridge, "192.168.1.7", 41234, false, progress))).state;
+    state = (
+      await drive(state, "opening", (progress) => wirelessConnectFlow(bridge, "192.168.1.7", 41234, false, progress))
+    ).state;
     // A failure before pairing keeps the form and shows the text.
     expect(state.step).toEqual({ kind: "connect", paired: false });
     expect(state.error).toBe("network");
@@ -233,13 +300,19 @@ describe("the dialog's steps", () => {
   it("retries the auth step on port 5555 and reaches done, or stays when the TV still asks", async () => {
     const auth: PairingState = { ...initialPairingState("", 0), step: { kind: "auth", ip: "192.168.1.7" } };
     const still = scriptedBridge({ connect: { throws: "unauthorized" } });
-    expect((await drive(auth, "connecting", (progress) => authRetryFlow(still.bridge, "192.168.1.7", progress))).state.step.kind).toBe("auth");
+    expect(
+      (await drive(auth, "connecting", (progress) => authRetryFlow(still.bridge, "192.168.1.7", progress))).state.step
+        .kind,
+    ).toBe("auth");
     expect(still.calls).toEqual([["connect", "192.168.1.7", 5555]]);
     const other = scriptedBridge({ connect: { throws: "timeout" } });
-    const failed = (await drive(auth, "connecting", (progress) => authRetryFlow(other.bridge, "192.168.1.7", progress))).state;
+    const failed = (await drive(auth, "connecting", (progress) => authRetryFlow(other.bridge, "192.168.1.7", progress)))
+      .state;
     expect([failed.step, failed.error]).toEqual([{ kind: "connect", paired: true }, "generic"]);
     const ok = scriptedBridge({});
-    expect((await drive(auth, "connecting", (progress) => authRetryFlow(ok.bridge, "192.168.1.7", progress))).state.step).toEqual({ kind: "done", device: TV });
+    expect(
+      (await drive(auth, "connecting", (progress) => authRetryFlow(ok.bridge, "192.168.1.7", progress))).state.step,
+    ).toEqual({ kind: "done", device: TV });
   });
 
   it("keeps a connect target that already names the ip", () => {
@@ -269,7 +342,13 @@ describe("opening and closing", () => {
     state = pairingReducer(state, { type: "toConnect" });
     state = pairingReducer(state, { type: "connectTarget", text: "192.168.1.7:41" });
     state = pairingReducer(state, { type: "closed" });
-    expect(state).toMatchObject({ code: "", error: null, step: { kind: "connect", paired: false }, connectTarget: "192.168.1.7:41", pairTarget: "192.168.1.7:37145" });
+    expect(state).toMatchObject({
+      code: "",
+      error: null,
+      step: { kind: "connect", paired: false },
+      connectTarget: "192.168.1.7:41",
+      pairTarget: "192.168.1.7:37145",
+    });
     const done = pairingReducer(state, { type: "result", result: { kind: "connected", device: TV } });
     expect(pairingReducer(done, { type: "closed" }).step).toEqual({ kind: "pair" });
   });

@@ -91,7 +91,12 @@ function settle(state: PairingState, result: PairingResult): PairingState {
     case "connected":
       return { ...ended, code: "", step: { kind: "done", device: result.device } };
     case "needPort":
-      return { ...ended, code: "", connectTarget: retarget(state.connectTarget, result.ip), step: { kind: "connect", paired: true } };
+      return {
+        ...ended,
+        code: "",
+        connectTarget: retarget(state.connectTarget, result.ip),
+        step: { kind: "connect", paired: true },
+      };
     case "auth":
       return { ...ended, code: "", step: { kind: "auth", ip: result.ip } };
     case "failed":
@@ -142,7 +147,11 @@ export function pairingReducer(state: PairingState, action: PairingAction): Pair
     }
     case "defaultIp":
       if (!action.ip) return state;
-      return { ...state, pairTarget: retarget(state.pairTarget, action.ip), connectTarget: retarget(state.connectTarget, action.ip) };
+      return {
+        ...state,
+        pairTarget: retarget(state.pairTarget, action.ip),
+        connectTarget: retarget(state.connectTarget, action.ip),
+      };
     default:
       return state;
   }
@@ -157,7 +166,11 @@ export function secondsLeft(state: Pick<PairingState, "authDeadline" | "now">): 
 /** The progress list's entries for the step and phase shown. */
 export function progressEntries(step: PairingStep, phase: PairingPhase | null): PairingPhase[] {
   const entries: PairingPhase[] =
-    step.kind === "pair" ? ["pairing", "finding", "opening", "connecting"] : step.kind === "connect" ? ["opening", "connecting"] : ["connecting"];
+    step.kind === "pair"
+      ? ["pairing", "finding", "opening", "connecting"]
+      : step.kind === "connect"
+        ? ["opening", "connecting"]
+        : ["connecting"];
   if (phase === "auth") entries.push("auth");
   return entries;
 }

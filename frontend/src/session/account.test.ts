@@ -4,7 +4,12 @@ import { accountFingerprint, ACCOUNT_KEY, rememberAccount, rememberedAccount } f
 
 function memory() {
   const data = new Map<string, string>();
-  return { data, getItem: (k: string) => data.get(k) ?? null, setItem: (k: string, v: string) => void data.set(k, v), removeItem: (k: string) => void data.delete(k) };
+  return {
+    data,
+    getItem: (k: string) => data.get(k) ?? null,
+    setItem: (k: string, v: string) => void data.set(k, v),
+    removeItem: (k: string) => void data.delete(k),
+  };
 }
 
 describe("the account of a stored sign-in", () => {
@@ -28,9 +33,12 @@ describe("the account of a stored sign-in", () => {
     expect(rememberedAccount(server!, storage)).toBe(expected);
   });
 
-  it.each(["", "not json", "[1]", '{"server":"https://api.test","account":7}'])("is unknown when the stored text is %j", (text) => {
-    const storage = memory();
-    storage.data.set(ACCOUNT_KEY, text);
-    expect(rememberedAccount("https://api.test", storage)).toBeNull();
-  });
+  it.each(["", "not json", "[1]", '{"server":"https://api.test","account":7}'])(
+    "is unknown when the stored text is %j",
+    (text) => {
+      const storage = memory();
+      storage.data.set(ACCOUNT_KEY, text);
+      expect(rememberedAccount("https://api.test", storage)).toBeNull();
+    },
+  );
 });

@@ -82,7 +82,12 @@ describe("making a session", () => {
     const { session, store } = setup();
     await session.signIn(answer(), SERVER);
     expect(Object.keys(JSON.parse(store.value!))).toEqual([
-      "v", "server", "access_token", "access_expires_at", "refresh_token", "refresh_expires_at",
+      "v",
+      "server",
+      "access_token",
+      "access_expires_at",
+      "refresh_token",
+      "refresh_expires_at",
     ]);
     expect(parseRecord(store.value!)).toEqual(session.current);
   });
@@ -124,7 +129,14 @@ describe("single flight", () => {
 
   it("shares one restore", async () => {
     const { session, store } = setup();
-    store.value = recordText({ v: 1, server: SERVER, access_token: "at", access_expires_at: 9e15, refresh_token: null, refresh_expires_at: 0 });
+    store.value = recordText({
+      v: 1,
+      server: SERVER,
+      access_token: "at",
+      access_expires_at: 9e15,
+      refresh_token: null,
+      refresh_expires_at: 0,
+    });
     let gets = 0;
     const get = store.get.bind(store);
     store.get = () => (gets++, get());
@@ -211,7 +223,15 @@ describe("refresh failures", () => {
 
 describe("restore", () => {
   const record = (over: Partial<Record<keyof SessionRecord, unknown>>) =>
-    JSON.stringify({ v: 1, server: SERVER, access_token: "at", access_expires_at: 5_000_000, refresh_token: RT, refresh_expires_at: 9_000_000, ...over });
+    JSON.stringify({
+      v: 1,
+      server: SERVER,
+      access_token: "at",
+      access_expires_at: 5_000_000,
+      refresh_token: RT,
+      refresh_expires_at: 9_000_000,
+      ...over,
+    });
 
   it.each([
     ["nothing stored", null, "none", 0],

@@ -144,7 +144,9 @@ export class SessionManager {
     const now = this.now();
     const refreshToken = isRefreshTokenForm(answer.refresh_token, this.prefix) ? answer.refresh_token : null;
     const lifetime =
-      typeof answer.refresh_expires_in === "number" && Number.isFinite(answer.refresh_expires_in) && answer.refresh_expires_in > 0
+      typeof answer.refresh_expires_in === "number" &&
+      Number.isFinite(answer.refresh_expires_in) &&
+      answer.refresh_expires_in > 0
         ? answer.refresh_expires_in
         : DEFAULT_REFRESH_LIFETIME_S;
     const expiresIn = Number.isFinite(answer.expires_in) ? Math.max(0, answer.expires_in) : 0;

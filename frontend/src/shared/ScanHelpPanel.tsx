@@ -33,7 +33,8 @@ export function ScanHelpPanel(props: {
   const ranges = (props.ranges ?? []).filter((range) => range !== "");
   let scanned: string | null = null;
   if (ranges.length > 0) scanned = fillPlaceholders(t.scanHelp.scannedRanges, { ranges: ranges.join(", ") });
-  else if (network?.ip && network.range) scanned = fillPlaceholders(t.scanHelp.scannedDevice, { range: network.range, ip: network.ip });
+  else if (network?.ip && network.range)
+    scanned = fillPlaceholders(t.scanHelp.scannedDevice, { range: network.range, ip: network.ip });
   else if (network) scanned = t.scanHelp.noLan;
 
   return (

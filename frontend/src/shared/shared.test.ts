@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { parseIpPort } from "./address";
-import { guideTargetFor, isPickable, sortByAddress, splitRanges, statusCounts, statusTone, surveySummary } from "./survey";
+import {
+  guideTargetFor,
+  isPickable,
+  sortByAddress,
+  splitRanges,
+  statusCounts,
+  statusTone,
+  surveySummary,
+} from "./survey";
 
 describe("parseIpPort", () => {
   it.each([
@@ -15,9 +23,25 @@ describe("parseIpPort", () => {
   });
 
   it.each([
-    "192.168.1.256", "010.0.0.1", "192.168.01.20", "192.168.1.00", "1.2.3", "1.2.3.4.5", "1.2.3.4:", "1.2.3.4:0",
-    "1.2.3.4:65536", "1.2.3.4:100000", "1.2.3.4:5:6", ":5555", "", "tv.local", "tv.local:5555", "1.2.3.4: 5", "+1.2.3.4",
-    "1.2.3.4:-1", "١.٢.٣.٤",
+    "192.168.1.256",
+    "010.0.0.1",
+    "192.168.01.20",
+    "192.168.1.00",
+    "1.2.3",
+    "1.2.3.4.5",
+    "1.2.3.4:",
+    "1.2.3.4:0",
+    "1.2.3.4:65536",
+    "1.2.3.4:100000",
+    "1.2.3.4:5:6",
+    ":5555",
+    "",
+    "tv.local",
+    "tv.local:5555",
+    "1.2.3.4: 5",
+    "+1.2.3.4",
+    "1.2.3.4:-1",
+    "١.٢.٣.٤",
   ])("refuses %j", (text) => {
     expect(parseIpPort(text)).toBeNull();
   });
@@ -54,7 +78,10 @@ describe("survey rows", () => {
   it("counts every status for display and only the present ones for the server", () => {
     const rows = [{ status: "ready" }, { status: "installed" }, { status: "ready" }] as const;
     expect(statusCounts(rows).map(([, n]) => n)).toEqual([2, 0, 0, 0, 0, 1, 0]);
-    expect(Object.entries(surveySummary(rows))).toEqual([["ready", 2], ["installed", 1]]);
+    expect(Object.entries(surveySummary(rows))).toEqual([
+      ["ready", 2],
+      ["installed", 1],
+    ]);
   });
 
   it.each([

@@ -57,7 +57,13 @@ export function AccountsFallbackPanel(props: {
       if (deviceId && provisionId && props.appVersion !== null) {
         const rerun = new Set(reply.steps.map((step) => step.id));
         const records: StepRecord[] = [...props.run.steps.filter((step) => !rerun.has(step.id)), ...reply.steps];
-        await sendReport({ client: props.client, dispatch, newKey: () => crypto.randomUUID() }, serial, { deviceId, provisionId }, records, props.appVersion);
+        await sendReport(
+          { client: props.client, dispatch, newKey: () => crypto.randomUUID() },
+          serial,
+          { deviceId, provisionId },
+          records,
+          props.appVersion,
+        );
       }
       setRetry(ok ? "done" : "stillFailing");
     } catch (error) {
@@ -93,7 +99,11 @@ export function AccountsFallbackPanel(props: {
               {f.stillFailing}
             </p>
           )}
-          {settings === "opened" && <p role="status" className="text-sm">{f.opened}</p>}
+          {settings === "opened" && (
+            <p role="status" className="text-sm">
+              {f.opened}
+            </p>
+          )}
           {settings === "failed" && (
             <p role="alert" className="text-sm text-danger">
               {f.openFailed}
@@ -109,7 +119,12 @@ export function AccountsFallbackPanel(props: {
               {settings === "opening" && <Spinner />}
               {f.openSettings}
             </button>
-            <button type="button" className="btn btn-primary btn-sm" disabled={retry === "retrying"} onClick={() => void checkAgain()}>
+            <button
+              type="button"
+              className="btn btn-primary btn-sm"
+              disabled={retry === "retrying"}
+              onClick={() => void checkAgain()}
+            >
               {retry === "retrying" && <Spinner />}
               {retry === "retrying" ? f.retrying : f.retry}
             </button>

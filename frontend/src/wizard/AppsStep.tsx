@@ -48,22 +48,32 @@ export function AppsStep({ wizard, dispatch, client }: StepProps) {
 
   const sendQueue = async () => {
     if (!wizard.property) return;
-    const body = { property_id: wizard.property.id, device_ids: deviceIds, packages: wizard.selectedApps, install_now: wizard.installNow };
+    const body = {
+      property_id: wizard.property.id,
+      device_ids: deviceIds,
+      packages: wizard.selectedApps,
+      install_now: wizard.installNow,
+    };
     const key = keys.current.keyFor(body);
     dispatch({ type: "appsSending" });
     try {
       const answer = await client.queueApps(body, key);
       const byDevice: Record<string, string[]> = {};
-      for (const device of answer?.devices ?? []) byDevice[device.device_id] = (device.queued ?? []).map((q) => q.package);
+      for (const device of answer?.devices ?? [])
+        byDevice[device.device_id] = (device.queued ?? []).map((q) => q.package);
       dispatch({ type: "appsQueued", byDevice });
     } catch (error) {
       recordError("apps", error);
-      dispatch({ type: "appsFailed", error: error instanceof ApiError && error.code === "APP_NOT_AVAILABLE" ? "notAvailable" : "queueFailed" });
+      dispatch({
+        type: "appsFailed",
+        error: error instanceof ApiError && error.code === "APP_NOT_AVAILABLE" ? "notAvailable" : "queueFailed",
+      });
     }
   };
 
   const apps = wizard.apps;
-  const allSelected = apps !== null && apps.length > 0 && apps.every((app) => wizard.selectedApps.includes(app.package));
+  const allSelected =
+    apps !== null && apps.length > 0 && apps.every((app) => wizard.selectedApps.includes(app.package));
 
   return (
     <div className="flex flex-col gap-4">

@@ -23,7 +23,13 @@ function connectStep() {
         wizard={wizard}
         dispatch={dispatch}
         bridge={createBackendBridge(undefined, undefined, new OperationTracker())}
-        client={new InstallerApiClient("https://api.test", { token: () => null, ensureFresh: async () => "ok", refresh: async () => "ok" })}
+        client={
+          new InstallerApiClient("https://api.test", {
+            token: () => null,
+            ensureFresh: async () => "ok",
+            refresh: async () => "ok",
+          })
+        }
         journal={new InstallJournal(() => null)}
       />
     </LanguageProvider>,
@@ -46,8 +52,16 @@ describe("connect by address", () => {
     fireEvent.change(screen.getByLabelText(id.connect.ip), { target: { value: " 192.168.1.7:5555 " } });
     fireEvent.click(screen.getByRole("button", { name: id.connect.connect }));
     expect((await screen.findByText(text)).textContent).toBe(text);
-    expect(backend.calls.find((c) => c.cmd === "device_connect")?.args).toEqual({ ip: "192.168.1.7", port: 5555, waitSecs: null });
-    expect(recentErrors()).toEqual([expect.stringMatching(new RegExp(` connect: ${failure === "unauthorized" || failure === "auth_pending" ? failure : "generic"}$`))]);
+    expect(backend.calls.find((c) => c.cmd === "device_connect")?.args).toEqual({
+      ip: "192.168.1.7",
+      port: 5555,
+      waitSecs: null,
+    });
+    expect(recentErrors()).toEqual([
+      expect.stringMatching(
+        new RegExp(` connect: ${failure === "unauthorized" || failure === "auth_pending" ? failure : "generic"}$`),
+      ),
+    ]);
     expect(dispatch).not.toHaveBeenCalled();
   });
 });

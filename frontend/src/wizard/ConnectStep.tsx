@@ -112,108 +112,121 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
       )}
       {!closed && (
         <>
-        {platform?.usb && (
-          <section className="flex flex-col gap-2" aria-labelledby="connect-usb">
-            <div className="flex flex-wrap items-center justify-between gap-2">
-              <h2 id="connect-usb" className="font-semibold">
-                {t.connect.usb}
-              </h2>
-              <button type="button" className="btn btn-ghost btn-sm" disabled={busy !== null} onClick={() => void listUsb()}>
-                {busy === "usb" ? <Spinner /> : <RefreshCw size={16} aria-hidden="true" />}
-                {t.connect.refresh}
+          {platform?.usb && (
+            <section className="flex flex-col gap-2" aria-labelledby="connect-usb">
+              <div className="flex flex-wrap items-center justify-between gap-2">
+                <h2 id="connect-usb" className="font-semibold">
+                  {t.connect.usb}
+                </h2>
+                <button
+                  type="button"
+                  className="btn btn-ghost btn-sm"
+                  disabled={busy !== null}
+                  onClick={() => void listUsb()}
+                >
+                  {busy === "usb" ? <Spinner /> : <RefreshCw size={16} aria-hidden="true" />}
+                  {t.connect.refresh}
+                </button>
+              </div>
+              <ul className="flex flex-col gap-2">
+                {usbList.map((entry) => {
+                  const isListed = listed.has(entry.serial);
+                  return (
+                    <li
+                      key={entry.serial}
+                      className="flex items-center justify-between gap-2 rounded-box border border-line p-2"
+                    >
+                      <DeviceLabel device={entry} />
+                      <button
+                        type="button"
+                        className="btn btn-sm btn-outline"
+                        aria-label={`${t.connect.connect} ${entry.model || entry.serial}`}
+                        disabled={isListed || entry.state !== "device"}
+                        onClick={() => dispatch({ type: "addDevice", device: entry })}
+                      >
+                        {isListed ? <Check size={16} aria-hidden="true" /> : <Plus size={16} aria-hidden="true" />}
+                      </button>
+                    </li>
+                  );
+                })}
+              </ul>
+            </section>
+          )}
+
+          <section className="flex flex-col gap-2" aria-labelledby="connect-ip">
+            <h2 id="connect-ip" className="font-semibold">
+              {t.connect.byIp}
+            </h2>
+            <form className="flex flex-wrap items-end gap-2" onSubmit={onSubmit}>
+              <label className="flex min-w-0 flex-1 flex-col gap-1">
+                <span className="nav-label">{t.connect.ip}</span>
+                <input
+                  className="input w-full"
+                  placeholder="192.168.1.20:5555"
+                  autoCapitalize="off"
+                  autoCorrect="off"
+                  autoComplete="off"
+                  spellCheck={false}
+                  value={address}
+                  onChange={(e) => setAddress(e.target.value.trim())}
+                />
+              </label>
+              <button type="submit" className="btn btn-primary" disabled={!target || busy !== null}>
+                {busy === "ip" ? <Spinner /> : t.connect.connect}
+                {busy === "ip" && <span className="sr-only">{t.connect.connect}</span>}
+              </button>
+            </form>
+            {busy === "ip" && waiting && (
+              <p role="status" className="text-sm">
+                {t.pairing.stages.auth}
+              </p>
+            )}
+            {error && (
+              <div role="alert" className="flex flex-col gap-2 rounded-box border border-danger p-3">
+                <p className="text-danger">{connectFailureText(t, error)}</p>
+                <button type="button" className="btn btn-outline btn-sm self-start" onClick={pairing.open}>
+                  {t.connect.pair}
+                </button>
+                <DevModeGuideButton />
+              </div>
+            )}
+            <div className="flex flex-wrap gap-2">
+              <button
+                type="button"
+                className="btn btn-outline"
+                disabled={busy !== null}
+                onClick={() => void scanSubnet()}
+              >
+                {busy === "scan" && <Spinner />}
+                {t.connect.scan}
+              </button>
+              <button type="button" className="btn btn-outline" onClick={pairing.open}>
+                {t.connect.pair}
               </button>
             </div>
-            <ul className="flex flex-col gap-2">
-              {usbList.map((entry) => {
-                const isListed = listed.has(entry.serial);
-                return (
-                  <li key={entry.serial} className="flex items-center justify-between gap-2 rounded-box border border-line p-2">
-                    <DeviceLabel device={entry} />
+            {busy === "scan" && (
+              <p role="status" className="text-sm">
+                {t.connect.scanning}
+              </p>
+            )}
+            {scanResult && scanResult.length === 0 && <ScanHelpPanel bridge={bridge} title={t.connect.scanEmpty} />}
+            {scanResult && scanResult.length > 0 && (
+              <ul className="flex flex-wrap gap-2">
+                {scanResult.map((ip) => (
+                  <li key={ip}>
                     <button
                       type="button"
                       className="btn btn-sm btn-outline"
-                      aria-label={`${t.connect.connect} ${entry.model || entry.serial}`}
-                      disabled={isListed || entry.state !== "device"}
-                      onClick={() => dispatch({ type: "addDevice", device: entry })}
+                      disabled={busy !== null || listed.has(tcpSerial(ip))}
+                      onClick={() => void connect(ip, 5555)}
                     >
-                      {isListed ? <Check size={16} aria-hidden="true" /> : <Plus size={16} aria-hidden="true" />}
+                      {tcpSerial(ip)}
                     </button>
                   </li>
-                );
-              })}
-            </ul>
+                ))}
+              </ul>
+            )}
           </section>
-        )}
-
-        <section className="flex flex-col gap-2" aria-labelledby="connect-ip">
-          <h2 id="connect-ip" className="font-semibold">
-            {t.connect.byIp}
-          </h2>
-          <form className="flex flex-wrap items-end gap-2" onSubmit={onSubmit}>
-            <label className="flex min-w-0 flex-1 flex-col gap-1">
-              <span className="nav-label">{t.connect.ip}</span>
-              <input
-                className="input w-full"
-                placeholder="192.168.1.20:5555"
-                autoCapitalize="off"
-                autoCorrect="off"
-                autoComplete="off"
-                spellCheck={false}
-                value={address}
-                onChange={(e) => setAddress(e.target.value.trim())}
-              />
-            </label>
-            <button type="submit" className="btn btn-primary" disabled={!target || busy !== null}>
-              {busy === "ip" ? <Spinner /> : t.connect.connect}
-              {busy === "ip" && <span className="sr-only">{t.connect.connect}</span>}
-            </button>
-          </form>
-          {busy === "ip" && waiting && (
-            <p role="status" className="text-sm">
-              {t.pairing.stages.auth}
-            </p>
-          )}
-          {error && (
-            <div role="alert" className="flex flex-col gap-2 rounded-box border border-danger p-3">
-              <p className="text-danger">{connectFailureText(t, error)}</p>
-              <button type="button" className="btn btn-outline btn-sm self-start" onClick={pairing.open}>
-                {t.connect.pair}
-              </button>
-              <DevModeGuideButton />
-            </div>
-          )}
-          <div className="flex flex-wrap gap-2">
-            <button type="button" className="btn btn-outline" disabled={busy !== null} onClick={() => void scanSubnet()}>
-              {busy === "scan" && <Spinner />}
-              {t.connect.scan}
-            </button>
-            <button type="button" className="btn btn-outline" onClick={pairing.open}>
-              {t.connect.pair}
-            </button>
-          </div>
-          {busy === "scan" && (
-            <p role="status" className="text-sm">
-              {t.connect.scanning}
-            </p>
-          )}
-          {scanResult && scanResult.length === 0 && <ScanHelpPanel bridge={bridge} title={t.connect.scanEmpty} />}
-          {scanResult && scanResult.length > 0 && (
-            <ul className="flex flex-wrap gap-2">
-              {scanResult.map((ip) => (
-                <li key={ip}>
-                  <button
-                    type="button"
-                    className="btn btn-sm btn-outline"
-                    disabled={busy !== null || listed.has(tcpSerial(ip))}
-                    onClick={() => void connect(ip, 5555)}
-                  >
-                    {tcpSerial(ip)}
-                  </button>
-                </li>
-              ))}
-            </ul>
-          )}
-        </section>
         </>
       )}
 
@@ -230,7 +243,10 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
         )}
         <ul className="flex flex-col gap-2">
           {wizard.devices.map((device) => (
-            <li key={device.serial} className="flex items-center justify-between gap-2 rounded-box border border-line p-2">
+            <li
+              key={device.serial}
+              className="flex items-center justify-between gap-2 rounded-box border border-line p-2"
+            >
               <DeviceLabel device={device} />
               <button
                 type="button"
@@ -268,7 +284,8 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
 
 function DeviceLabel({ device }: { device: DeviceEntry }) {
   const { t } = useLanguage();
-  const state = device.state === "unauthorized" ? t.connect.unauthorized : device.state === "offline" ? t.connect.offline : null;
+  const state =
+    device.state === "unauthorized" ? t.connect.unauthorized : device.state === "offline" ? t.connect.offline : null;
   return (
     <span className="min-w-0 break-all">
       <span className="block font-semibold">{device.model || device.serial}</span>

@@ -22,7 +22,8 @@ export function clampConcurrency(text: string): number {
 }
 
 const showsFallback = (run: DeviceRun, retriedOk: boolean) =>
-  run.done && (retriedOk || run.steps.some((s) => s.id === "device_owner" && s.status === "fail" && s.code === "accounts_present"));
+  run.done &&
+  (retriedOk || run.steps.some((s) => s.id === "device_owner" && s.status === "fail" && s.code === "accounts_present"));
 
 export function InstallStep({ wizard, dispatch, bridge, client, journal }: StepProps) {
   const { t } = useLanguage();
@@ -51,7 +52,15 @@ export function InstallStep({ wizard, dispatch, bridge, client, journal }: StepP
     started.current = true;
     setBatchError(null);
     const error = await runInstall(
-      { bridge, client, journal, dispatch, setLive: setLiveEntry, newKey: () => crypto.randomUUID(), now: () => Date.now() },
+      {
+        bridge,
+        client,
+        journal,
+        dispatch,
+        setLive: setLiveEntry,
+        newKey: () => crypto.randomUUID(),
+        now: () => Date.now(),
+      },
       {
         property,
         release,
@@ -121,7 +130,8 @@ export function InstallStep({ wizard, dispatch, bridge, client, journal }: StepP
               client,
               dispatch,
               onRetryStart: () => setRerunning((s) => new Set(s).add(serial)),
-              onProgress: (event: ProvisionProgressEvent) => setLiveEntry(serial, { step: event.step, command: event.command, since: Date.now() }),
+              onProgress: (event: ProvisionProgressEvent) =>
+                setLiveEntry(serial, { step: event.step, command: event.command, since: Date.now() }),
               onRetryEnd: (ok: boolean) => {
                 setRerunning((s) => {
                   const next = new Set(s);
@@ -137,7 +147,14 @@ export function InstallStep({ wizard, dispatch, bridge, client, journal }: StepP
       </ul>
       {hasRuns(wizard) && (
         <CopyDiagnosticsButton
-          build={() => wizardDiagnostics({ step: wizard.step, devices: wizard.devices, runs: wizard.runs, release: wizard.release })}
+          build={() =>
+            wizardDiagnostics({
+              step: wizard.step,
+              devices: wizard.devices,
+              runs: wizard.runs,
+              release: wizard.release,
+            })
+          }
         />
       )}
     </div>
@@ -165,7 +182,9 @@ interface CardProps {
 const DeviceCard = memo(
   function DeviceCard({ serial, device, wizard, run, live, rerun, retriedOk, panel }: CardProps) {
     const { t } = useLanguage();
-    const roomNumber = run ? run.roomNumber : wizard.rooms.find((r) => r.id === wizard.assignments[serial])?.number ?? "";
+    const roomNumber = run
+      ? run.roomNumber
+      : (wizard.rooms.find((r) => r.id === wizard.assignments[serial])?.number ?? "");
     const running = (run !== undefined && !run.done) || rerun;
     return (
       <li className="card border border-line" aria-label={`${roomNumber} ${device?.model || serial}`.trim()}>
@@ -176,7 +195,12 @@ const DeviceCard = memo(
           </h2>
           <StepList records={run?.steps ?? []} running={running} live={live} rerun={rerun} />
           {run && (showsFallback(run, retriedOk) || rerun) && (
-            <AccountsFallbackPanel serial={serial} run={run} appVersion={wizard.release ? appVersionOf(wizard.release) : null} {...panel} />
+            <AccountsFallbackPanel
+              serial={serial}
+              run={run}
+              appVersion={wizard.release ? appVersionOf(wizard.release) : null}
+              {...panel}
+            />
           )}
           {run?.reportSent === false && (
             <p role="alert" className="text-sm text-danger">
@@ -193,7 +217,12 @@ const DeviceCard = memo(
     );
   },
   (a, b) =>
-    a.run === b.run && a.live === b.live && a.rerun === b.rerun && a.retriedOk === b.retriedOk &&
-    a.device === b.device && a.wizard.release === b.wizard.release && a.wizard.rooms === b.wizard.rooms &&
+    a.run === b.run &&
+    a.live === b.live &&
+    a.rerun === b.rerun &&
+    a.retriedOk === b.retriedOk &&
+    a.device === b.device &&
+    a.wizard.release === b.wizard.release &&
+    a.wizard.rooms === b.wizard.rooms &&
     a.wizard.assignments === b.wizard.assignments,
 );

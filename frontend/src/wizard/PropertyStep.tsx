@@ -61,7 +61,13 @@ export function PropertyStep({ wizard, dispatch, client }: StepProps) {
                 disabled={loading !== null || (locked && !chosen)}
                 onClick={() => void choose(property)}
               >
-                {loading === property.id ? <Spinner /> : hospital ? <Hospital size={20} aria-hidden="true" /> : <Building2 size={20} aria-hidden="true" />}
+                {loading === property.id ? (
+                  <Spinner />
+                ) : hospital ? (
+                  <Hospital size={20} aria-hidden="true" />
+                ) : (
+                  <Building2 size={20} aria-hidden="true" />
+                )}
                 <span className="flex min-w-0 flex-col">
                   <span className="break-words">{property.name}</span>
                   <span className="text-sm font-normal">{hospital ? t.hotel.hospital : t.hotel.hotel}</span>

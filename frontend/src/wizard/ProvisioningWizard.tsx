@@ -34,7 +34,11 @@ export function ProvisioningWizard(props: StepProps) {
     <>
       <ol className="steps w-full" aria-label={t.app}>
         {STEP_IDS.slice(1).map((id, index) => (
-          <li key={id} className={`step min-w-0 ${index + 1 <= current ? "step-primary" : ""}`} aria-current={id === wizard.step ? "step" : undefined}>
+          <li
+            key={id}
+            className={`step min-w-0 ${index + 1 <= current ? "step-primary" : ""}`}
+            aria-current={id === wizard.step ? "step" : undefined}
+          >
             <span className="hidden nav-label sm:inline">{t.steps[id]}</span>
           </li>
         ))}

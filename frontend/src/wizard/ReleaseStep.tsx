@@ -89,7 +89,12 @@ export function ReleaseStep({ wizard, dispatch, bridge, client }: StepProps) {
           {t.release.verified}
         </p>
       ) : (
-        <button type="button" className="btn btn-primary self-start" disabled={downloading} onClick={() => void download()}>
+        <button
+          type="button"
+          className="btn btn-primary self-start"
+          disabled={downloading}
+          onClick={() => void download()}
+        >
           {downloading ? <Spinner /> : <Download size={16} aria-hidden="true" />}
           {downloading ? t.release.downloading : t.release.download}
         </button>

@@ -83,7 +83,11 @@ export function ReportStep({ wizard, dispatch, bridge }: StepProps) {
           failedText={t.report.exportFailed}
           make={() => ({ fileName: reportFileName(wizard.property?.name), contents: reportCsv(rows) })}
         />
-        <button type="button" className="btn btn-primary" onClick={() => wizard.me && dispatch({ type: "loggedIn", me: wizard.me })}>
+        <button
+          type="button"
+          className="btn btn-primary"
+          onClick={() => wizard.me && dispatch({ type: "loggedIn", me: wizard.me })}
+        >
           {t.report.again}
         </button>
       </div>

@@ -40,7 +40,14 @@ describe("sign-in errors", () => {
   it.each<[string, Array<[string, Fault]>, string]>([
     ["401 at login", [["login", { status: 401 }]], id.login.failed],
     ["403 at login", [["login", { status: 403 }]], id.login.failed],
-    ["400 then 422 at login", [["login", { status: 400 }], ["login", { status: 422 }]], id.login.failed],
+    [
+      "400 then 422 at login",
+      [
+        ["login", { status: 400 }],
+        ["login", { status: 422 }],
+      ],
+      id.login.failed,
+    ],
     ["403 at /me", [["me", { status: 403 }]], id.login.failed],
     ["500 at login", [["login", { status: 500 }]], id.login.offline],
     ["a dropped connection", [["login", { drop: true }]], id.login.offline],
@@ -48,7 +55,11 @@ describe("sign-in errors", () => {
     ["a 204 /me", [["me", { status: 204 }]], id.login.unexpected],
     ["an empty /me", [["me", { status: 200, shape: "empty" }]], id.login.unexpected],
     ["properties as text at /me", [["me", { status: 200, body: { properties: "abc" } }]], id.login.unexpected],
-    ["a property without name at /me", [["me", { status: 200, body: { properties: [{ id: "p", name: null, property_type: "hotel" }] } }]], id.login.unexpected],
+    [
+      "a property without name at /me",
+      [["me", { status: 200, body: { properties: [{ id: "p", name: null, property_type: "hotel" }] } }]],
+      id.login.unexpected,
+    ],
     ["a login answer without token", [["login", { status: 200, body: { expires_in: 60 } }]], id.login.unexpected],
   ])("%s", async (_name, faults, text) => {
     const { onLoggedIn } = signIn(faults);
@@ -71,7 +82,9 @@ describe("sign-in errors", () => {
 
   it("hands over the account and clears the password", async () => {
     const { onLoggedIn } = signIn([]);
-    await vi.waitFor(() => expect(onLoggedIn).toHaveBeenCalledWith({ properties: expect.any(Array) }, "tech@example.com"));
+    await vi.waitFor(() =>
+      expect(onLoggedIn).toHaveBeenCalledWith({ properties: expect.any(Array) }, "tech@example.com"),
+    );
     expect((screen.getByLabelText(id.login.password) as HTMLInputElement).value).toBe("");
   });
 });

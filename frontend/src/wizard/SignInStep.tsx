@@ -54,7 +54,14 @@ export function SignInStep(props: {
       </p>
       <label className="flex flex-col gap-1">
         <span className="nav-label">{t.login.email}</span>
-        <input className="input w-full" type="email" autoComplete="username" required value={email} onChange={(e) => setEmail(e.target.value)} />
+        <input
+          className="input w-full"
+          type="email"
+          autoComplete="username"
+          required
+          value={email}
+          onChange={(e) => setEmail(e.target.value)}
+        />
       </label>
       <label className="flex flex-col gap-1">
         <span className="nav-label">{t.login.password}</span>

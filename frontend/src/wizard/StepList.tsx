@@ -6,7 +6,16 @@ import { fillPlaceholders, hintCode, liveCommandText, type TextDictionary } from
 import type { LiveEntry } from "./runInstall";
 import { Spinner } from "./Spinner";
 
-export const SHOWN_STEP_IDS = ["props", "precheck", "install", "device_owner", "grant", "launch", "verify", "register"] as const;
+export const SHOWN_STEP_IDS = [
+  "props",
+  "precheck",
+  "install",
+  "device_owner",
+  "grant",
+  "launch",
+  "verify",
+  "register",
+] as const;
 
 function StatusIcon({ status }: { status: string }) {
   switch (status) {
@@ -53,7 +62,12 @@ function LiveSeconds({ since }: { since: number }) {
   return <>{Math.max(0, Math.floor((now - since) / 1000))}</>;
 }
 
-export function StepList(props: { records: readonly StepRecord[]; running: boolean; live: LiveEntry | null; rerun: boolean }) {
+export function StepList(props: {
+  records: readonly StepRecord[];
+  running: boolean;
+  live: LiveEntry | null;
+  rerun: boolean;
+}) {
   const { t } = useLanguage();
   const byId = new Map(props.records.map((record) => [record.id, record]));
   const live = props.running && props.live && (props.rerun || !byId.has(props.live.step)) ? props.live : null;
@@ -79,8 +93,7 @@ export function StepList(props: { records: readonly StepRecord[]; running: boole
             </span>
             {isLive && (
               <p role="status" className="pl-6 text-sm text-ink-muted break-words">
-                {name} ·{" "}
-                {text && <Fragment>{text} · </Fragment>}
+                {name} · {text && <Fragment>{text} · </Fragment>}
                 <code>{live.command}</code> · <LiveSeconds key={live.since} since={live.since} /> {t.install.seconds}
               </p>
             )}

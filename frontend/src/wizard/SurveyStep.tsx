@@ -9,7 +9,16 @@ import { useLanguage } from "../i18n/language";
 import { surveyTexts } from "../i18n/texts";
 import { tcpSerial } from "../shared/address";
 import { ScanHelpPanel } from "../shared/ScanHelpPanel";
-import { guideTargetFor, isPickable, sortByAddress, splitRanges, statusCounts, statusTone, surveySummary, type BadgeTone } from "../shared/survey";
+import {
+  guideTargetFor,
+  isPickable,
+  sortByAddress,
+  splitRanges,
+  statusCounts,
+  statusTone,
+  surveySummary,
+  type BadgeTone,
+} from "../shared/survey";
 import { Spinner } from "./Spinner";
 import { hasRuns } from "./state";
 import type { StepProps } from "./StepProps";
@@ -66,7 +75,11 @@ export function SurveyStep({ wizard, dispatch, bridge, client }: StepProps) {
     if (!wizard.property || !rows || rows.length === 0) return;
     setSave("saving");
     try {
-      await client.createSurvey(wizard.property.id, { summary: surveySummary(rows), devices: rows }, crypto.randomUUID());
+      await client.createSurvey(
+        wizard.property.id,
+        { summary: surveySummary(rows), devices: rows },
+        crypto.randomUUID(),
+      );
       setSave("saved");
     } catch (error) {
       recordError("survey", error);
@@ -171,7 +184,9 @@ export function SurveyStep({ wizard, dispatch, bridge, client }: StepProps) {
                       </td>
                       <td data-label={t.survey.device}>
                         {device}
-                        {row.android_version && <span className="block text-xs text-ink-muted">Android {row.android_version}</span>}
+                        {row.android_version && (
+                          <span className="block text-xs text-ink-muted">Android {row.android_version}</span>
+                        )}
                       </td>
                       <td data-label={t.survey.os}>{row.os}</td>
                       <td data-label={t.report.status}>
@@ -202,7 +217,12 @@ export function SurveyStep({ wizard, dispatch, bridge, client }: StepProps) {
             >
               {t.survey.pick} ({pickedCount})
             </button>
-            <button type="button" className="btn btn-outline" disabled={!wizard.property || save === "saving"} onClick={() => void saveToServer()}>
+            <button
+              type="button"
+              className="btn btn-outline"
+              disabled={!wizard.property || save === "saving"}
+              onClick={() => void saveToServer()}
+            >
               {save === "saving" && <Spinner />}
               {save === "saving" ? t.survey.saving : t.survey.saveCms}
             </button>

@@ -5,7 +5,14 @@ import { ApiError } from "../api/request";
 import type { ProvisionJob, ProvisionResult, StepRecord } from "../bridge/types";
 import type { StorageLike } from "../shared/pageStorage";
 import { tvProps } from "../../test/fakes/fake-backend.mjs";
-import { INTERRUPTED_CODE, InstallJournal, JOURNAL_KEY, journalRecord, sealInterrupted, type JournalRun } from "./journal";
+import {
+  INTERRUPTED_CODE,
+  InstallJournal,
+  JOURNAL_KEY,
+  journalRecord,
+  sealInterrupted,
+  type JournalRun,
+} from "./journal";
 import { deviceRuns, resumeRuns } from "./resume";
 import { runInstall, type InstallInput } from "./runInstall";
 import type { WizardAction } from "./state";
@@ -26,7 +33,13 @@ function memoryStorage(): StorageLike & { data: Map<string, string> } {
 
 const INPUT: InstallInput = {
   property: { id: "p-1", name: "Hotel Melati", property_type: "hotel" },
-  release: { version_code: 10500, version_name: "1.5.0", url: "https://h/a.apk", sha256: "a".repeat(64), size_bytes: 1 },
+  release: {
+    version_code: 10500,
+    version_name: "1.5.0",
+    url: "https://h/a.apk",
+    sha256: "a".repeat(64),
+    size_bytes: 1,
+  },
   apkPath: "/cache/a.apk",
   devices: SERIALS.map((serial) => ({ serial, transport: "tcp", state: "device" })),
   assignments: { [SERIALS[0]]: "r-1", [SERIALS[1]]: "r-2" },
@@ -61,18 +74,33 @@ function bed(options: { reportFails?: (serial: string) => unknown; cut?: number 
     now: () => 1000,
     bridge: {
       props: async (serial: string) => tvProps(serial),
-      provisionBatch: (async (jobs: ProvisionJob[], _c: number, onStep: (e: { serial: string; step: StepRecord }) => void) => {
+      provisionBatch: (async (
+        jobs: ProvisionJob[],
+        _c: number,
+        onStep: (e: { serial: string; step: StepRecord }) => void,
+      ) => {
         note("provision_batch");
         let events = 0;
         for (const job of jobs) {
           for (const id of PIPELINE) {
             if (options.cut !== undefined && events === options.cut) return new Promise(() => undefined);
             // The launch step's command carries the activation code.
-            onStep({ serial: job.serial, step: id === "launch" ? { ...stepOk(id), command: `am start --es iptv.activation_code ${job.activationCode}` } : stepOk(id) });
+            onStep({
+              serial: job.serial,
+              step:
+                id === "launch"
+                  ? { ...stepOk(id), command: `am start --es iptv.activation_code ${job.activationCode}` }
+                  : stepOk(id),
+            });
             events += 1;
           }
         }
-        return jobs.map((job): ProvisionResult => ({ serial: job.serial, props: tvProps(job.serial), steps: PIPELINE.map(stepOk), ok: true }));
+        return jobs.map((job): ProvisionResult => ({
+          serial: job.serial,
+          props: tvProps(job.serial),
+          steps: PIPELINE.map(stepOk),
+          ok: true,
+        }));
       }) as never,
     },
     client: {
@@ -80,7 +108,11 @@ function bed(options: { reportFails?: (serial: string) => unknown; cut?: number 
         note(`provision ${body.device.serial}`);
         const n = Object.keys(deviceOf).length + 1;
         deviceOf[body.device.serial] = `dev-${n}`;
-        return { device: { id: `dev-${n}` }, provision_id: `prov-${n}`, activation: { code: "K7M2QX", install_id: `inst-${n}` } };
+        return {
+          device: { id: `dev-${n}` },
+          provision_id: `prov-${n}`,
+          activation: { code: "K7M2QX", install_id: `inst-${n}` },
+        };
       },
       report: async (deviceId: string, _body: unknown, key: string) => {
         note(`report ${deviceId} ${key}`);
@@ -99,13 +131,26 @@ describe("the install journal during a run", () => {
     const { deps, seen, storage } = bed({ reportFails: () => null });
     await runInstall(deps, INPUT);
     const at = (request: string) => seen.find((entry) => entry.request.startsWith(request))!.journal;
-    expect(at(`provision SN-10002`)[0]).toMatchObject({ server: OWNER.server, account: OWNER.account, finished: false });
-    expect(tvOf(at("provision SN-10002"), SERIALS[0])).toMatchObject({ registering: true, registration: null, roomNumber: "101" });
-    expect(tvOf(at("provision SN-10003"), SERIALS[0])).toMatchObject({ registration: { deviceId: "dev-1", provisionId: "prov-1" } });
+    expect(at(`provision SN-10002`)[0]).toMatchObject({
+      server: OWNER.server,
+      account: OWNER.account,
+      finished: false,
+    });
+    expect(tvOf(at("provision SN-10002"), SERIALS[0])).toMatchObject({
+      registering: true,
+      registration: null,
+      roomNumber: "101",
+    });
+    expect(tvOf(at("provision SN-10003"), SERIALS[0])).toMatchObject({
+      registration: { deviceId: "dev-1", provisionId: "prov-1" },
+    });
     expect(tvOf(at("provision SN-10003"), SERIALS[1])).toMatchObject({ registering: true });
     expect(tvOf(at("provision_batch"), SERIALS[1])?.steps.map((s) => s.id)).toEqual(["register"]);
     // Each report's key is noted before the report goes out.
-    for (const [serial, device] of [[SERIALS[0], "dev-1"], [SERIALS[1], "dev-2"]]) {
+    for (const [serial, device] of [
+      [SERIALS[0], "dev-1"],
+      [SERIALS[1], "dev-2"],
+    ]) {
       const entry = seen.find((item) => item.request.startsWith(`report ${device}`))!;
       const key = entry.request.split(" ")[2];
       expect(tvOf(entry.journal, serial)).toMatchObject({ done: true, report: { key, sent: false } });
@@ -117,7 +162,9 @@ describe("the install journal during a run", () => {
   });
 
   it("keeps a run whose report the server did not take, for the next sign-in", async () => {
-    const { deps, journal } = bed({ reportFails: (device) => (device === "dev-2" ? new ApiError(500, "http_500", "x") : null) });
+    const { deps, journal } = bed({
+      reportFails: (device) => (device === "dev-2" ? new ApiError(500, "http_500", "x") : null),
+    });
     await runInstall(deps, INPUT);
     const [run] = journal.runs();
     expect(run.finished).toBe(true);
@@ -125,8 +172,19 @@ describe("the install journal during a run", () => {
   });
 
   it("takes the TV's own secrets out of a step's detail and drops its command", () => {
-    const record = { id: "launch", status: "fail" as const, duration_ms: 1, command: "am start --es iptv.activation_code K7M2QX", detail: "refused K7M2QX for inst-1" };
-    expect(journalRecord(record, ["K7M2QX", "inst-1"])).toEqual({ id: "launch", status: "fail", duration_ms: 1, detail: "refused <redacted> for <redacted>" });
+    const record = {
+      id: "launch",
+      status: "fail" as const,
+      duration_ms: 1,
+      command: "am start --es iptv.activation_code K7M2QX",
+      detail: "refused K7M2QX for inst-1",
+    };
+    expect(journalRecord(record, ["K7M2QX", "inst-1"])).toEqual({
+      id: "launch",
+      status: "fail",
+      duration_ms: 1,
+      detail: "refused <redacted> for <redacted>",
+    });
   });
 });
 
@@ -150,10 +208,19 @@ describe("a run cut off, read back after a reload", () => {
     expect(recovered).toMatchObject({ recovered: { interrupted: SERIALS, release: { version_name: "1.5.0" } } });
     const runs = recovered!.type === "runRecovered" ? recovered!.runs : {};
     expect(runs[SERIALS[0]].steps.map((s) => [s.id, s.status, s.code ?? ""])).toEqual([
-      ["register", "ok", ""], ["props", "ok", ""], ["precheck", "ok", ""], ["install", "ok", ""],
+      ["register", "ok", ""],
+      ["props", "ok", ""],
+      ["precheck", "ok", ""],
+      ["install", "ok", ""],
       ...["device_owner", "grant", "launch", "verify"].map((id) => [id, "fail", INTERRUPTED_CODE]),
     ]);
-    expect(runs[SERIALS[0]]).toMatchObject({ done: true, ok: false, deviceId: "dev-1", reportSent: false, roomNumber: "101" });
+    expect(runs[SERIALS[0]]).toMatchObject({
+      done: true,
+      ok: false,
+      deviceId: "dev-1",
+      reportSent: false,
+      roomNumber: "101",
+    });
     expect(again.actions.filter((a) => a.type === "reportResult")).toEqual([
       { type: "reportResult", serial: SERIALS[0], sent: true },
       { type: "reportResult", serial: SERIALS[1], sent: true },
@@ -174,7 +241,10 @@ describe("a run cut off, read back after a reload", () => {
 
   it("stops at an expired session and keeps what is still due", async () => {
     const { again, journal } = await cutRun(9);
-    const expired = { ...again.deps.client, report: async () => Promise.reject(new ApiError(401, "SESSION_EXPIRED", "Session expired")) };
+    const expired = {
+      ...again.deps.client,
+      report: async () => Promise.reject(new ApiError(401, "SESSION_EXPIRED", "Session expired")),
+    };
     await resumeRuns({ client: expired, journal, dispatch: again.deps.dispatch, newKey: again.deps.newKey });
     const [run] = journal.runs();
     expect(run.finished).toBe(true);
@@ -184,7 +254,11 @@ describe("a run cut off, read back after a reload", () => {
   it("leaves the runs of another account or server alone", async () => {
     const { journal } = await cutRun(3);
     const before = journal.runs();
-    for (const owner of [{ ...OWNER, account: "acc-2" }, { ...OWNER, server: "https://other.test" }, { ...OWNER, account: null }]) {
+    for (const owner of [
+      { ...OWNER, account: "acc-2" },
+      { ...OWNER, server: "https://other.test" },
+      { ...OWNER, account: null },
+    ]) {
       journal.owner = owner;
       const dispatched: WizardAction[] = [];
       await resumeRuns({ client: bed().deps.client, journal, dispatch: (a) => dispatched.push(a), newKey: () => "k" });
@@ -196,21 +270,60 @@ describe("a run cut off, read back after a reload", () => {
 
 describe("sealing an interrupted run", () => {
   const run = (tvs: JournalRun["tvs"], finished = false): JournalRun => ({
-    v: 1, id: "r", ...OWNER, startedAt: 0, property: INPUT.property, release: { version_code: 1, version_name: null }, finished, tvs,
+    v: 1,
+    id: "r",
+    ...OWNER,
+    startedAt: 0,
+    property: INPUT.property,
+    release: { version_code: 1, version_name: null },
+    finished,
+    tvs,
   });
   const tv = (serial: string, steps: string[], extra: Partial<JournalRun["tvs"][number]> = {}) => ({
-    serial, roomId: null, roomNumber: "", registering: false, registration: null, steps: steps.map(stepOk), props: null, done: false, report: null, ...extra,
+    serial,
+    roomId: null,
+    roomNumber: "",
+    registering: false,
+    registration: null,
+    steps: steps.map(stepOk),
+    props: null,
+    done: false,
+    report: null,
+    ...extra,
   });
 
   it.each<[string, JournalRun, string[][]]>([
-    ["a TV cut off mid-registration", run([tv("a", [], { registering: true })]), [["a", "props,precheck,install,device_owner,grant,launch,verify,register"]]],
-    ["a TV cut off mid-pipeline", run([tv("a", ["register", "props"])]), [["a", "precheck,install,device_owner,grant,launch,verify"]]],
-    ["a finished TV beside a cut one", run([tv("a", [...PIPELINE, "register"], { done: true }), tv("b", ["register"])]), [["a", ""], ["b", PIPELINE.join(",")]]],
+    [
+      "a TV cut off mid-registration",
+      run([tv("a", [], { registering: true })]),
+      [["a", "props,precheck,install,device_owner,grant,launch,verify,register"]],
+    ],
+    [
+      "a TV cut off mid-pipeline",
+      run([tv("a", ["register", "props"])]),
+      [["a", "precheck,install,device_owner,grant,launch,verify"]],
+    ],
+    [
+      "a finished TV beside a cut one",
+      run([tv("a", [...PIPELINE, "register"], { done: true }), tv("b", ["register"])]),
+      [
+        ["a", ""],
+        ["b", PIPELINE.join(",")],
+      ],
+    ],
     ["a run that had ended", run([tv("a", [...PIPELINE, "register"], { done: true })], true), [["a", ""]]],
   ])("%s", (_name, input, interrupted) => {
     const sealed = sealInterrupted(input);
     expect(sealed.finished).toBe(true);
-    expect(sealed.tvs.map((item) => [item.serial, item.steps.filter((s) => s.code === INTERRUPTED_CODE).map((s) => s.id).join(",")])).toEqual(interrupted);
+    expect(
+      sealed.tvs.map((item) => [
+        item.serial,
+        item.steps
+          .filter((s) => s.code === INTERRUPTED_CODE)
+          .map((s) => s.id)
+          .join(","),
+      ]),
+    ).toEqual(interrupted);
     expect(sealed.tvs.find((item) => item.steps.some((s) => s.code === INTERRUPTED_CODE))?.steps.at(-1)).toMatchObject(
       interrupted.some(([, ids]) => ids) ? { status: "fail", detail: "the run was interrupted" } : {},
     );

@@ -42,7 +42,16 @@ export interface JournalRun extends JournalOwner {
 }
 
 /** Every step a TV's card and the report show, in their order. */
-export const JOURNAL_STEP_IDS = ["props", "precheck", "install", "device_owner", "grant", "launch", "verify", "register"] as const;
+export const JOURNAL_STEP_IDS = [
+  "props",
+  "precheck",
+  "install",
+  "device_owner",
+  "grant",
+  "launch",
+  "verify",
+  "register",
+] as const;
 export const INTERRUPTED_CODE = "interrupted";
 export const INTERRUPTED_DETAIL = "the run was interrupted";
 
@@ -52,10 +61,21 @@ export const sameServer = (a: string, b: string) => stripBase(a) === stripBase(b
  * An unknown account (a sign-in kept from before accounts were noted) only
  * matches a run made while it was unknown too: that is the same sign-in.
  */
-export const ownedBy = (run: JournalOwner, owner: JournalOwner) => run.account === owner.account && sameServer(run.server, owner.server);
+export const ownedBy = (run: JournalOwner, owner: JournalOwner) =>
+  run.account === owner.account && sameServer(run.server, owner.server);
 
 export function newTv(serial: string, roomId: string | null, roomNumber: string): JournalTv {
-  return { serial, roomId, roomNumber, registering: false, registration: null, steps: [], props: null, done: false, report: null };
+  return {
+    serial,
+    roomId,
+    roomNumber,
+    registering: false,
+    registration: null,
+    steps: [],
+    props: null,
+    done: false,
+    report: null,
+  };
 }
 
 export function withTv(run: JournalRun, serial: string, change: (tv: JournalTv) => JournalTv): JournalRun {
@@ -96,9 +116,13 @@ export function sealInterrupted(run: JournalRun): JournalRun {
   const tvs = run.tvs.map((tv) => {
     if (tv.done) return tv;
     const known = new Set(tv.steps.map((step) => step.id));
-    const missing = JOURNAL_STEP_IDS.filter((id) => !known.has(id)).map(
-      (id): StepRecord => ({ id, status: "fail", code: INTERRUPTED_CODE, detail: INTERRUPTED_DETAIL, duration_ms: 0 }),
-    );
+    const missing = JOURNAL_STEP_IDS.filter((id) => !known.has(id)).map((id): StepRecord => ({
+      id,
+      status: "fail",
+      code: INTERRUPTED_CODE,
+      detail: INTERRUPTED_DETAIL,
+      duration_ms: 0,
+    }));
     return { ...tv, registering: false, steps: [...tv.steps, ...missing], done: true };
   });
   return { ...run, finished: true, tvs };

@@ -35,13 +35,18 @@ export function reportSteps(records: readonly StepRecord[]): ReportStep[] {
     const result = results.includes("failed") ? "failed" : results.every((r) => r === "skipped") ? "skipped" : "ok";
     const detail = cutUtf16(
       members
-        .map((member) => member.code || (member.status === "ok" ? "" : member.detail ?? ""))
+        .map((member) => member.code || (member.status === "ok" ? "" : (member.detail ?? "")))
         .filter((piece) => piece !== "")
         .join("; "),
       DETAIL_LIMIT,
     );
     const duration = members.reduce((sum, member) => sum + (member.duration_ms || 0), 0);
-    out.push({ step: group, result, ...(detail ? { detail } : {}), duration_ms: Math.min(duration, DURATION_LIMIT_MS) });
+    out.push({
+      step: group,
+      result,
+      ...(detail ? { detail } : {}),
+      duration_ms: Math.min(duration, DURATION_LIMIT_MS),
+    });
   }
   return out;
 }

@@ -5,7 +5,14 @@
 import type { InstallerApiClient } from "../api/client";
 import { ApiError } from "../api/request";
 import { appVersionOf } from "./appVersion";
-import { interruptedSerials, reportDue, sealInterrupted, withTv, type InstallJournal, type JournalRun } from "./journal";
+import {
+  interruptedSerials,
+  reportDue,
+  sealInterrupted,
+  withTv,
+  type InstallJournal,
+  type JournalRun,
+} from "./journal";
 import { sendReport } from "./runInstall";
 import { freshRun, type DeviceRun, type WizardAction } from "./state";
 

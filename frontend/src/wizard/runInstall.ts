@@ -7,7 +7,15 @@ import { errorText } from "../bridge/ipc";
 import type { DeviceEntry, ProvisionJob, ProvisionResult, ReleaseRecord, StepRecord } from "../bridge/types";
 import { recordError } from "../diag/errors";
 import { appVersionOf } from "./appVersion";
-import { journalRecord, newTv, withStep, withTv, type InstallJournal, type JournalRun, type JournalTv } from "./journal";
+import {
+  journalRecord,
+  newTv,
+  withStep,
+  withTv,
+  type InstallJournal,
+  type JournalRun,
+  type JournalTv,
+} from "./journal";
 import { reportSteps } from "./reportSteps";
 import type { WizardAction } from "./state";
 
@@ -50,8 +58,10 @@ export function batchFailureRecord(error: string): StepRecord {
   return { id: "install", status: "fail", code: "unknown", ...(error ? { detail: error } : {}), duration_ms: 0 };
 }
 
-const registerCode = (error: unknown) => (error instanceof ApiError && error.status === 409 ? "room_not_contracted" : "register_failed");
-const registerErrorText = (error: unknown) => (error instanceof ApiError ? `${error.status} ${error.code}` : errorText(error) || String(error));
+const registerCode = (error: unknown) =>
+  error instanceof ApiError && error.status === 409 ? "room_not_contracted" : "register_failed";
+const registerErrorText = (error: unknown) =>
+  error instanceof ApiError ? `${error.status} ${error.code}` : errorText(error) || String(error);
 
 /**
  * Sends one TV's provisioning report under the given idempotency key (a new
@@ -93,7 +103,9 @@ function runLog(deps: InstallDeps, input: InstallInput, serials: readonly string
     property: input.property,
     release: { version_code: input.release.version_code, version_name: input.release.version_name ?? null },
     finished: false,
-    tvs: serials.map((serial) => newTv(serial, input.assignments[serial] ?? null, roomNumber(input.assignments[serial]))),
+    tvs: serials.map((serial) =>
+      newTv(serial, input.assignments[serial] ?? null, roomNumber(input.assignments[serial])),
+    ),
   };
   let warned = false;
   const write = () => {
@@ -129,7 +141,8 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
     const registration = registrations.get(serial);
     return registration ? [registration.activationCode, registration.installId] : [];
   };
-  const logStep = (serial: string, step: StepRecord) => log.tv(serial, (tv) => withStep(tv, journalRecord(step, secretsOf(serial))));
+  const logStep = (serial: string, step: StepRecord) =>
+    log.tv(serial, (tv) => withStep(tv, journalRecord(step, secretsOf(serial))));
   dispatch({ type: "installStarted", serials });
   try {
     for (const serial of serials) {
@@ -144,7 +157,12 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
             property_id: input.property.id,
             room_id: input.assignments[serial],
             install_id: deps.newKey(),
-            device: { serial: props.serial, model: props.model, android_version: props.androidVersion, app_version: appVersion },
+            device: {
+              serial: props.serial,
+              model: props.model,
+              android_version: props.androidVersion,
+              app_version: appVersion,
+            },
             client: CLIENT_IDENT,
           },
           deps.newKey(),
@@ -155,11 +173,19 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
           activationCode: answer.activation.code,
           installId: answer.activation.install_id,
         });
-        log.tv(serial, (tv) => ({ ...tv, registration: { deviceId: answer.device.id, provisionId: answer.provision_id } }));
+        log.tv(serial, (tv) => ({
+          ...tv,
+          registration: { deviceId: answer.device.id, provisionId: answer.provision_id },
+        }));
         record = { id: "register", status: "ok", duration_ms: Math.round(deps.now() - started) };
       } catch (error) {
         recordError("register", registerErrorText(error));
-        record = { id: "register", status: "fail", code: registerCode(error), duration_ms: Math.round(deps.now() - started) };
+        record = {
+          id: "register",
+          status: "fail",
+          code: registerCode(error),
+          duration_ms: Math.round(deps.now() - started),
+        };
       }
       registerRecords.set(serial, record);
       log.tv(serial, (tv) => ({ ...withStep(tv, record), registering: false }));
@@ -204,7 +230,7 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
       if (!result || (!result.ok && !steps.some((step) => step.status === "fail"))) {
         // The batch never answered for this TV, or its job broke off before any
         // step: it ends failed, and the server hears so.
-        const failed = batchFailureRecord(result ? "" : batchError ?? "");
+        const failed = batchFailureRecord(result ? "" : (batchError ?? ""));
         dispatch({ type: "stepResult", serial, step: failed });
         steps = [...steps, failed];
       }
@@ -212,7 +238,13 @@ export async function runInstall(deps: InstallDeps, input: InstallInput): Promis
       const registration = registrations.get(serial);
       const key = registration ? deps.newKey() : null;
       const kept = records.map((step) => journalRecord(step, secretsOf(serial)));
-      log.tv(serial, (tv) => ({ ...tv, steps: kept, props: result?.props ?? tv.props, done: true, report: key ? { key, sent: false } : null }));
+      log.tv(serial, (tv) => ({
+        ...tv,
+        steps: kept,
+        props: result?.props ?? tv.props,
+        done: true,
+        report: key ? { key, sent: false } : null,
+      }));
       if (registration && key) {
         const sent = await sendReport(deps, serial, registration, records, appVersion, key);
         if (sent) log.tv(serial, (tv) => ({ ...tv, report: { key, sent: true } }));

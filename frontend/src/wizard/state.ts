@@ -3,7 +3,17 @@
 import type { AppEntry, MeAnswer, Property, Room } from "../api/client";
 import type { DeviceEntry, DeviceProps, ReleaseRecord, StepRecord } from "../bridge/types";
 
-export const STEP_IDS = ["login", "hotel", "survey", "connect", "release", "rooms", "install", "apps", "report"] as const;
+export const STEP_IDS = [
+  "login",
+  "hotel",
+  "survey",
+  "connect",
+  "release",
+  "rooms",
+  "install",
+  "apps",
+  "report",
+] as const;
 export type StepId = (typeof STEP_IDS)[number];
 
 export interface DeviceRun {
@@ -149,7 +159,8 @@ const queueFrozen = (state: WizardState) => state.appsQueue.status === "sending"
  * once a run exists: a TV added then would take no part in it ("Install more
  * TVs" starts a record for it).
  */
-export const devicesOpen = (state: WizardState) => !state.installing && !hasRuns(state) && indexOf(state.step) <= indexOf("rooms");
+export const devicesOpen = (state: WizardState) =>
+  !state.installing && !hasRuns(state) && indexOf(state.step) <= indexOf("rooms");
 
 export function canGoNext(state: WizardState): boolean {
   switch (state.step) {
@@ -202,7 +213,8 @@ export function wizardReducer(state: WizardState, action: WizardAction): WizardS
     case "logout":
       return initialWizardState;
     case "selectProperty": {
-      if (state.property?.id === action.property.id) return { ...state, property: action.property, rooms: action.rooms };
+      if (state.property?.id === action.property.id)
+        return { ...state, property: action.property, rooms: action.rooms };
       // Once TVs were registered in a property, the run stays in it until a fresh record.
       if (hasRuns(state)) return state;
       return {
@@ -240,7 +252,9 @@ export function wizardReducer(state: WizardState, action: WizardAction): WizardS
       }
       const room = state.rooms.find((r) => r.id === action.roomId);
       if (!room || !room.installable) return state;
-      const assignments = Object.fromEntries(Object.entries(state.assignments).filter(([, roomId]) => roomId !== action.roomId));
+      const assignments = Object.fromEntries(
+        Object.entries(state.assignments).filter(([, roomId]) => roomId !== action.roomId),
+      );
       return { ...state, assignments: { ...assignments, [action.serial]: action.roomId } };
     }
     case "installStarted": {
@@ -278,7 +292,14 @@ export function wizardReducer(state: WizardState, action: WizardAction): WizardS
     case "runRecovered":
       // Shown in place of whatever the wizard held; "Install more TVs" starts afresh.
       if (state.installing) return state;
-      return { ...initialWizardState, me: state.me, step: "report", property: action.property, runs: action.runs, recovered: action.recovered };
+      return {
+        ...initialWizardState,
+        me: state.me,
+        step: "report",
+        property: action.property,
+        runs: action.runs,
+        recovered: action.recovered,
+      };
     case "appsLoaded":
       return { ...state, apps: action.apps, selectedApps: action.apps.map((app) => app.package) };
     case "toggleApp":
@@ -304,7 +325,11 @@ export function wizardReducer(state: WizardState, action: WizardAction): WizardS
     case "pickFromSurvey": {
       if (!devicesOpen({ ...state, step: "connect" })) return state;
       const picked = new Set(action.devices.map((d) => d.serial));
-      return { ...state, devices: [...state.devices.filter((d) => !picked.has(d.serial)), ...action.devices], step: "connect" };
+      return {
+        ...state,
+        devices: [...state.devices.filter((d) => !picked.has(d.serial)), ...action.devices],
+        step: "connect",
+      };
     }
     case "preselectDevices": {
       if (!devicesOpen(state)) return state;

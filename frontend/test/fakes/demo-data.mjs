@@ -13,7 +13,13 @@ export function demoApk() {
 }
 
 function rooms(prefix, numbers, type) {
-  return numbers.map((number) => ({ id: `${prefix}-${number}`, number: String(number), room_type: type, installable: true, devices: [] }));
+  return numbers.map((number) => ({
+    id: `${prefix}-${number}`,
+    number: String(number),
+    room_type: type,
+    installable: true,
+    devices: [],
+  }));
 }
 
 /** Fills a mock server's state with the demo data. */
@@ -42,8 +48,22 @@ export function loadDemoData(state) {
   };
   state.files = { [DEMO_APK_PATH]: { type: "application/vnd.android.package-archive", bytes: apk } };
   state.apps = [
-    { package: "com.netflix.ninja", name: "Netflix", version_name: "8.1.0", version_code: 81000, size_bytes: 31_000_000, targeted: true },
-    { package: "com.google.android.youtube.tv", name: "YouTube", version_name: "4.2", version_code: 42000, size_bytes: 22_500_000, targeted: false },
+    {
+      package: "com.netflix.ninja",
+      name: "Netflix",
+      version_name: "8.1.0",
+      version_code: 81000,
+      size_bytes: 31_000_000,
+      targeted: true,
+    },
+    {
+      package: "com.google.android.youtube.tv",
+      name: "YouTube",
+      version_name: "4.2",
+      version_code: 42000,
+      size_bytes: 22_500_000,
+      targeted: false,
+    },
   ];
   return state;
 }

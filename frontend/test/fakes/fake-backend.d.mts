@@ -1,7 +1,17 @@
 /* eslint-disable @typescript-eslint/no-explicit-any -- the JavaScript fakes take whatever JSON a test hands them */
 import type {
-  ActionOutcome, BatchAction, CommandAnswers, CommandName, DeviceEntry, DeviceProps, EventPayloads, NetworkInfo, PlatformInfo, ProvisionResult,
-  StepRecord, SurveyRow,
+  ActionOutcome,
+  BatchAction,
+  CommandAnswers,
+  CommandName,
+  DeviceEntry,
+  DeviceProps,
+  EventPayloads,
+  NetworkInfo,
+  PlatformInfo,
+  ProvisionResult,
+  StepRecord,
+  SurveyRow,
 } from "../../src/bridge/types";
 
 type Awaitable<T> = T | Promise<T>;
@@ -50,4 +60,6 @@ export interface FakeBackend {
 }
 export const ONE_PIXEL_PNG: string;
 export function tvProps(serial: string, model?: string): DeviceProps;
-export function createFakeBackend(options?: { deliver?: (id: number, name: string, payload: unknown) => unknown }): FakeBackend;
+export function createFakeBackend(options?: {
+  deliver?: (id: number, name: string, payload: unknown) => unknown;
+}): FakeBackend;

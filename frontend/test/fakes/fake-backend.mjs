@@ -18,11 +18,18 @@ const STEP_COMMANDS = {
 
 /** A simulated TV's properties for a serial. */
 export function tvProps(serial, model = "BRAVIA 4K") {
-  return { serial: `SN-${serial.replace(/[^A-Za-z0-9]/g, "")}`, model, manufacturer: "Sony", androidVersion: "11", sdk: 30 };
+  return {
+    serial: `SN-${serial.replace(/[^A-Za-z0-9]/g, "")}`,
+    model,
+    manufacturer: "Sony",
+    androidVersion: "11",
+    sdk: 30,
+  };
 }
 
 /** A 1×1 PNG, as device_screenshot answers it. */
-export const ONE_PIXEL_PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+export const ONE_PIXEL_PNG =
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
 
 export function createFakeBackend({ deliver } = {}) {
   const state = {
@@ -112,7 +119,12 @@ export function createFakeBackend({ deliver } = {}) {
       sdk: props.sdk,
       ip: serial.includes(":") ? serial.slice(0, serial.indexOf(":")) : null,
       installed: app.installed,
-      launcher: { current: app.isOurs ? "dev.morvane.iptv/.Home" : app.recorded, isOurs: app.isOurs, recorded: app.recorded, deviceOwner: app.deviceOwner },
+      launcher: {
+        current: app.isOurs ? "dev.morvane.iptv/.Home" : app.recorded,
+        isOurs: app.isOurs,
+        recorded: app.recorded,
+        deviceOwner: app.deviceOwner,
+      },
     };
   }
 
@@ -165,7 +177,11 @@ export function createFakeBackend({ deliver } = {}) {
       state.keychain = null;
       return null;
     },
-    secure_status: () => ({ persistent: state.persistent, backend: "fake", reason: state.persistent ? null : "no keyring" }),
+    secure_status: () => ({
+      persistent: state.persistent,
+      backend: "fake",
+      reason: state.persistent ? null : "no keyring",
+    }),
     ensure_adb: () => {
       state.platform = { ...state.platform, adbReady: true };
       return null;
@@ -196,20 +212,29 @@ export function createFakeBackend({ deliver } = {}) {
     device_find_connect_port: () => state.connectPort,
     device_wireless_connect: async (args) => {
       const target = `${args.ip}:${args.port}`;
-      for (const stage of ["tcpip", "port_wait", "connecting"]) await emit("device://connect-progress", { target, stage, waitSecs: 60 });
+      for (const stage of ["tcpip", "port_wait", "connecting"])
+        await emit("device://connect-progress", { target, stage, waitSecs: 60 });
       const serial = `${args.ip}:5555`;
       const model = state.props[serial]?.model;
       return { serial, transport: "tcp", state: "device", ...(model ? { model } : {}) };
     },
     device_overview: (args) => overviewOf(args.serial),
-    app_install: (args) => (propsOf(args.serial), deviceAction(args.serial, { type: "install", versionCode: args.versionCode })),
+    app_install: (args) => (
+      propsOf(args.serial),
+      deviceAction(args.serial, { type: "install", versionCode: args.versionCode })
+    ),
     app_uninstall: (args) => (propsOf(args.serial), deviceAction(args.serial, { type: "uninstall" })),
-    launcher_set: (args) => (propsOf(args.serial), deviceAction(args.serial, { type: args.on ? "launcher_on" : "launcher_off" })),
+    launcher_set: (args) => (
+      propsOf(args.serial),
+      deviceAction(args.serial, { type: args.on ? "launcher_on" : "launcher_off" })
+    ),
     remote_key: (args) => ({ serial: args.serial, status: "ok" }),
     remote_text: (args) => {
       const text = String(args.text);
       const sendable = text.length >= 1 && text.length <= 200 && /^[\x20-\x7e]+$/.test(text) && !/["'\\`]/.test(text);
-      return sendable ? { serial: args.serial, status: "ok" } : { serial: args.serial, status: "fail", code: "invalid_text" };
+      return sendable
+        ? { serial: args.serial, status: "ok" }
+        : { serial: args.serial, status: "fail", code: "invalid_text" };
     },
     device_control: (args) => ({ serial: args.serial, status: "ok" }),
     device_screenshot: () => ONE_PIXEL_PNG,
@@ -230,7 +255,9 @@ export function createFakeBackend({ deliver } = {}) {
     workspace_batch: async (args) => {
       const outcomes = [];
       for (const serial of args.serials) {
-        const outcome = state.props[serial] ? deviceAction(serial, args.action) : { serial, status: "fail", code: "offline" };
+        const outcome = state.props[serial]
+          ? deviceAction(serial, args.action)
+          : { serial, status: "fail", code: "offline" };
         await emit("workspace://action", { outcome, batchId: args.batchId });
         outcomes.push(outcome);
       }

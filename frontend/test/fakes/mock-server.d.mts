@@ -43,4 +43,9 @@ export interface MockServer {
   requests(route: string): LoggedRequest[];
 }
 export const CORS_HEADERS: Record<string, string>;
-export function createMockServer(options?: { prefix?: string; now?: () => number; accessLifetime?: number; refreshLifetime?: number }): MockServer;
+export function createMockServer(options?: {
+  prefix?: string;
+  now?: () => number;
+  accessLifetime?: number;
+  refreshLifetime?: number;
+}): MockServer;

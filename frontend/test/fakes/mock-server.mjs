@@ -3,9 +3,18 @@
 import { randomBytes, randomUUID } from "node:crypto";
 
 const STATUS_TEXT = {
-  200: "OK", 201: "Created", 204: "No Content", 400: "Bad Request", 401: "Unauthorized",
-  403: "Forbidden", 404: "Not Found", 409: "Conflict", 422: "Unprocessable Entity",
-  500: "Internal Server Error", 502: "Bad Gateway", 503: "Service Unavailable",
+  200: "OK",
+  201: "Created",
+  204: "No Content",
+  400: "Bad Request",
+  401: "Unauthorized",
+  403: "Forbidden",
+  404: "Not Found",
+  409: "Conflict",
+  422: "Unprocessable Entity",
+  500: "Internal Server Error",
+  502: "Bad Gateway",
+  503: "Service Unavailable",
 };
 
 const ROUTES = [
@@ -50,9 +59,23 @@ export function createMockServer(options = {}) {
         { id: "r-102", number: "102", installable: false, devices: [{ id: "d-0" }] },
       ],
     },
-    release: { version_code: 10500, version_name: "1.5.0", channel: "stable", url: "/files/tarsel-1.5.0.apk", sha256: "a".repeat(64), size_bytes: 1234 },
+    release: {
+      version_code: 10500,
+      version_name: "1.5.0",
+      channel: "stable",
+      url: "/files/tarsel-1.5.0.apk",
+      sha256: "a".repeat(64),
+      size_bytes: 1234,
+    },
     apps: [
-      { package: "com.example.tv", name: "Example TV", version_name: "2.0", version_code: 20, size_bytes: 5_400_000, targeted: true },
+      {
+        package: "com.example.tv",
+        name: "Example TV",
+        version_name: "2.0",
+        version_code: 20,
+        size_bytes: 5_400_000,
+        targeted: true,
+      },
     ],
     accessLifetime: options.accessLifetime ?? 3600,
     refreshLifetime: options.refreshLifetime ?? 43_200,
@@ -80,7 +103,11 @@ export function createMockServer(options = {}) {
     };
   }
 
-  const json = (status, value) => ({ status, headers: { "Content-Type": "application/json" }, body: JSON.stringify(value) });
+  const json = (status, value) => ({
+    status,
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(value),
+  });
   const error = (status, code, message) => json(status, { code, message });
 
   function authorized(headers) {
@@ -94,7 +121,8 @@ export function createMockServer(options = {}) {
   function route(name, match, query, body, headers) {
     switch (name) {
       case "login": {
-        if (state.rejectClientField && body && "client" in body) return error(400, "bad_request", "unknown field client");
+        if (state.rejectClientField && body && "client" in body)
+          return error(400, "bad_request", "unknown field client");
         const user = state.users.find((u) => u.email === body?.email && u.password === body?.password);
         if (!user) return error(401, "invalid_credentials", "Wrong email or password");
         return json(200, issue());
@@ -126,12 +154,18 @@ export function createMockServer(options = {}) {
       case "release":
         return json(200, { ...state.release, channel: query.get("channel") ?? "stable" });
       case "provision": {
-        const room = Object.values(state.rooms).flat().find((r) => r.id === body?.room_id);
+        const room = Object.values(state.rooms)
+          .flat()
+          .find((r) => r.id === body?.room_id);
         if (room && !room.installable) return error(409, "room_not_contracted", "Room not covered by the contract");
         const id = `dev-${log.length}`;
         // The room lists the TV registered in it from now on.
         if (room) room.devices = [...(room.devices ?? []), { id }];
-        return json(201, { device: { id }, provision_id: `prov-${log.length}`, activation: { code: "K7M2QX", install_id: body?.install_id ?? randomUUID() } });
+        return json(201, {
+          device: { id },
+          provision_id: `prov-${log.length}`,
+          activation: { code: "K7M2QX", install_id: body?.install_id ?? randomUUID() },
+        });
       }
       case "report":
         return { status: 204, headers: {}, body: "" };
@@ -141,8 +175,14 @@ export function createMockServer(options = {}) {
         return json(200, { apps: state.apps });
       case "queueApps": {
         const known = new Set(state.apps.map((a) => a.package));
-        if ((body?.packages ?? []).some((p) => !known.has(p))) return error(422, "APP_NOT_AVAILABLE", "App not available");
-        return json(200, { devices: (body?.device_ids ?? []).map((id) => ({ device_id: id, queued: body.packages.map((p) => ({ package: p })) })) });
+        if ((body?.packages ?? []).some((p) => !known.has(p)))
+          return error(422, "APP_NOT_AVAILABLE", "App not available");
+        return json(200, {
+          devices: (body?.device_ids ?? []).map((id) => ({
+            device_id: id,
+            queued: body.packages.map((p) => ({ package: p })),
+          })),
+        });
       }
       default:
         return error(404, "not_found", "No such endpoint");
@@ -192,9 +232,15 @@ export function createMockServer(options = {}) {
     if (fault?.status) {
       const shaped =
         fault.shape === "html"
-          ? { status: fault.status, headers: { "Content-Type": "text/html" }, body: "<html><body>Bad gateway</body></html>" }
+          ? {
+              status: fault.status,
+              headers: { "Content-Type": "text/html" },
+              body: "<html><body>Bad gateway</body></html>",
+            }
           : fault.shape === "nested"
-            ? json(fault.status, { error: { code: fault.code ?? "nested_code", message: fault.message ?? "Nested message" } })
+            ? json(fault.status, {
+                error: { code: fault.code ?? "nested_code", message: fault.message ?? "Nested message" },
+              })
             : fault.status === 204 || fault.shape === "empty"
               ? { status: fault.status, headers: {}, body: "" }
               : fault.body !== undefined
@@ -213,16 +259,29 @@ export function createMockServer(options = {}) {
     new Headers(init.headers ?? {}).forEach((value, key) => (headers[key] = value));
     const signal = init.signal;
     if (signal?.aborted) throw signal.reason ?? new DOMException("Aborted", "AbortError");
-    const pending = handle({ method: init.method ?? "GET", url: url.pathname + url.search, headers, body: init.body ?? "" });
+    const pending = handle({
+      method: init.method ?? "GET",
+      url: url.pathname + url.search,
+      headers,
+      body: init.body ?? "",
+    });
     const reply = await (signal
       ? Promise.race([
           pending,
-          new Promise((_, reject) => signal.addEventListener("abort", () => reject(signal.reason ?? new DOMException("Aborted", "AbortError")), { once: true })),
+          new Promise((_, reject) =>
+            signal.addEventListener("abort", () => reject(signal.reason ?? new DOMException("Aborted", "AbortError")), {
+              once: true,
+            }),
+          ),
         ])
       : pending);
     if (reply.drop) throw new TypeError("Failed to fetch");
     const body = reply.status === 204 ? null : reply.body;
-    return new Response(body, { status: reply.status, statusText: STATUS_TEXT[reply.status] ?? "", headers: reply.headers });
+    return new Response(body, {
+      status: reply.status,
+      statusText: STATUS_TEXT[reply.status] ?? "",
+      headers: reply.headers,
+    });
   }
 
   return {

@@ -27,10 +27,43 @@ import { createMockServer } from "./mock-server.mjs";
 export function makeTestCertificates(dir) {
   mkdirSync(dir, { recursive: true });
   const run = (...args) => execFileSync("openssl", args, { cwd: dir, stdio: "pipe" });
-  run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Tarsel demo CA");
+  run(
+    "req",
+    "-x509",
+    "-newkey",
+    "rsa:2048",
+    "-nodes",
+    "-keyout",
+    "ca.key",
+    "-out",
+    "ca.pem",
+    "-days",
+    "2",
+    "-subj",
+    "/CN=Tarsel demo CA",
+  );
   run("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1");
-  writeFileSync(join(dir, "ext.cnf"), "subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n");
-  run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf");
+  writeFileSync(
+    join(dir, "ext.cnf"),
+    "subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n",
+  );
+  run(
+    "x509",
+    "-req",
+    "-in",
+    "server.csr",
+    "-CA",
+    "ca.pem",
+    "-CAkey",
+    "ca.key",
+    "-CAcreateserial",
+    "-out",
+    "server.pem",
+    "-days",
+    "2",
+    "-extfile",
+    "ext.cnf",
+  );
   return { key: readFileSync(join(dir, "server.key")), cert: readFileSync(join(dir, "server.pem")) };
 }
 
@@ -42,7 +75,12 @@ export function serveMockHttps(mock, tls) {
     req.on("end", async () => {
       const headers = {};
       for (const [key, value] of Object.entries(req.headers)) if (typeof value === "string") headers[key] = value;
-      const reply = await mock.handle({ method: req.method ?? "GET", url: req.url ?? "/", headers, body: Buffer.concat(chunks).toString("utf8") });
+      const reply = await mock.handle({
+        method: req.method ?? "GET",
+        url: req.url ?? "/",
+        headers,
+        body: Buffer.concat(chunks).toString("utf8"),
+      });
       if (reply.drop) {
         req.socket.destroy();
         return;
@@ -93,7 +131,9 @@ const listen = (server, port) =>
   });
 
 async function main() {
-  const { values } = parseArgs({ options: { "tls-dir": { type: "string" }, "ready-file": { type: "string" }, port: { type: "string" } } });
+  const { values } = parseArgs({
+    options: { "tls-dir": { type: "string" }, "ready-file": { type: "string" }, port: { type: "string" } },
+  });
   if (!values["tls-dir"] || !values["ready-file"]) {
     process.stderr.write("usage: serve-mock.mjs --tls-dir DIR --ready-file FILE [--port N]\n");
     process.exit(2);
@@ -103,7 +143,12 @@ async function main() {
   const api = serveMockHttps(mock, makeTestCertificates(values["tls-dir"]));
   const control = controlServer(mock);
   const [apiPort, controlPort] = await Promise.all([listen(api, Number(values.port ?? 0)), listen(control, 0)]);
-  const ready = { url: `https://127.0.0.1:${apiPort}`, control: `http://127.0.0.1:${controlPort}`, account: DEMO_ACCOUNT, tlsDir: values["tls-dir"] };
+  const ready = {
+    url: `https://127.0.0.1:${apiPort}`,
+    control: `http://127.0.0.1:${controlPort}`,
+    account: DEMO_ACCOUNT,
+    tlsDir: values["tls-dir"],
+  };
   writeFileSync(values["ready-file"] + ".tmp", JSON.stringify(ready) + "\n");
   renameSync(values["ready-file"] + ".tmp", values["ready-file"]);
   const stop = () => {
