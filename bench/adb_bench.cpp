@@ -37,8 +37,8 @@ double median(std::vector<double> v) {
 
 // A shell loop running `body` (adb invocations) `times` times.
 void shell_loop(int times, const std::string& body) {
-  const std::string script = "i=0; while [ $i -lt " + std::to_string(times) + " ]; do " + body +
-                             " >/dev/null 2>&1; i=$((i+1)); done";
+  const std::string script =
+      "i=0; while [ $i -lt " + std::to_string(times) + " ]; do " + body + " >/dev/null 2>&1; i=$((i+1)); done";
   const std::string command = "sh -c '" + script + "'";
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "adb_bench: the shell loop failed\n");
 }
@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
                          "ro.build.version.sdk"};
   auto props_loop_body = [&](const std::string& serial) {
     std::string body;
-    for (const char* p : props) body += (body.empty() ? "" : " >/dev/null 2>&1; ") + adb + " -s " + serial + " shell getprop " + p;
+    for (const char* p : props)
+      body += (body.empty() ? "" : " >/dev/null 2>&1; ") + adb + " -s " + serial + " shell getprop " + p;
     return body;
   };
 
@@ -91,10 +92,10 @@ int main(int argc, char** argv) {
   };
   row("adb run overhead: device_list x50 through the program vs adb devices -l x50 in a shell loop", list_ours,
       list_sh);
-  row("adb run overhead: device_props x20 through the program vs its 100 adb shell getprop in a shell loop",
-      props_ours, props_sh);
-  row("simulated TV's TCP_NODELAY: device_props x20 against a TV with it vs one with Nagle's algorithm on",
-      props_ours, props_nagle);
+  row("adb run overhead: device_props x20 through the program vs its 100 adb shell getprop in a shell loop", props_ours,
+      props_sh);
+  row("simulated TV's TCP_NODELAY: device_props x20 against a TV with it vs one with Nagle's algorithm on", props_ours,
+      props_nagle);
   if (!ok) std::fprintf(stderr, "adb_bench: a command failed\n");
   return ok ? 0 : 1;
 }

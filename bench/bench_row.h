@@ -11,8 +11,7 @@
 
 namespace tarsel::bench {
 
-inline void print_row(std::string_view comparison, const std::string& ours, const std::string& baseline,
-                      double ratio) {
+inline void print_row(std::string_view comparison, const std::string& ours, const std::string& baseline, double ratio) {
   std::printf("| %.*s | %s | %s | %.2f |\n", static_cast<int>(comparison.size()), comparison.data(), ours.c_str(),
               baseline.c_str(), ratio);
   std::fflush(stdout);

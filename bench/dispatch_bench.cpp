@@ -59,18 +59,21 @@ int main(int argc, char** argv) {
                     CommandContext ctx("app_version", Json::object(), "main", handle);
                     commands::app_version(ctx);
                   },
-                  {}, {}});
-  rows.push_back({"dispatch round trip, async command on the runtime (self_update_download): dispatcher vs the "
-                  "handler called directly",
-                  [&] { app.call("self_update_download", download_args); },
-                  [&] {
-                    CommandContext ctx("self_update_download", download_args, "main", handle);
-                    try {
-                      commands::self_update_download(ctx);
-                    } catch (const CommandError&) {
-                    }
-                  },
-                  {}, {}});
+                  {},
+                  {}});
+  rows.push_back(
+      {"dispatch round trip, async command on the runtime (self_update_download): dispatcher vs the "
+       "handler called directly",
+       [&] { app.call("self_update_download", download_args); },
+       [&] {
+         CommandContext ctx("self_update_download", download_args, "main", handle);
+         try {
+           commands::self_update_download(ctx);
+         } catch (const CommandError&) {
+         }
+       },
+       {},
+       {}});
   for (int r = 0; r < rounds; ++r) {
     for (auto& row : rows) {
       row.a.push_back(per_call(row.ours));

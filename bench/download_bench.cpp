@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bench_row.h"
-#include "device/downloads/verified_download.h"
 #include "device/downloads/https_test_server.h"
+#include "device/downloads/verified_download.h"
 #include "support/test_app.h"
 
 extern char** environ;
@@ -143,9 +143,8 @@ int main(int argc, char** argv) {
       fs::remove(file);
     }
     const std::string what = std::to_string(mib) + " MiB verified download";
-    bench::print_row(what + ", time: download_verified_file vs curl -o + sha256sum",
-                     bench::duration(median(ours_s)), bench::duration(median(base_s)),
-                     median(ours_s) / median(base_s));
+    bench::print_row(what + ", time: download_verified_file vs curl -o + sha256sum", bench::duration(median(ours_s)),
+                     bench::duration(median(base_s)), median(ours_s) / median(base_s));
     bench::print_row(what + ", peak memory (max RSS): ours vs curl / sha256sum",
                      bench::figure(median(ours_mem), "MiB", 1), bench::figure(median(base_mem), "MiB", 1),
                      median(ours_mem) / median(base_mem));

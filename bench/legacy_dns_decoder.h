@@ -219,9 +219,7 @@ inline bool read_record(Reader& r, DnsRecord& rec) {
       rec.data = a;
       break;
     }
-    default:
-      r.bytes(rdlen);
-      break;
+    default: r.bytes(rdlen); break;
   }
   return r.ok && r.pos == end;
 }
@@ -247,7 +245,8 @@ inline std::optional<DnsMessage> parse_dns_message(std::span<const std::uint8_t>
     if (!r.ok) return std::nullopt;
     m.questions.push_back(std::move(q));
   }
-  for (auto [count, section] : {std::pair{an, &m.answers}, std::pair{ns, &m.authorities}, std::pair{ar, &m.additionals}}) {
+  for (auto [count, section] :
+       {std::pair{an, &m.answers}, std::pair{ns, &m.authorities}, std::pair{ar, &m.additionals}}) {
     section->reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       DnsRecord rec;

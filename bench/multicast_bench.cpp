@@ -37,7 +37,9 @@ void add_service(DnsMessage& m, const std::string& type, const std::string& inst
   m.additionals.push_back({inst, kTypeSrv, kClassIn | kClassTopBit, 120, SrvData{0, 0, port, host}});
   m.additionals.push_back({inst, kTypeTxt, kClassIn | kClassTopBit, 4500, TxtData{std::move(txt)}});
   m.additionals.push_back({host, kTypeA, kClassIn | kClassTopBit, 120, v4});
-  if (with_v6) m.additionals.push_back({host, kTypeAaaa, kClassIn | kClassTopBit, 120, Ipv6{0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0x12, 0x34}});
+  if (with_v6)
+    m.additionals.push_back(
+        {host, kTypeAaaa, kClassIn | kClassTopBit, 120, Ipv6{0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0x12, 0x34}});
 }
 
 std::vector<std::vector<std::uint8_t>> corpus() {
@@ -57,9 +59,18 @@ std::vector<std::vector<std::uint8_t>> corpus() {
   DnsMessage cast;
   cast.flags = kFlagResponse;
   add_service(cast, "_googlecast._tcp.local.", "Android-TV-5f2c9a6b1d3e4f708192a3b4c5d6e7f8", 8009,
-              {{"id", "5f2c9a6b1d3e4f708192a3b4c5d6e7f8"}, {"cd", "0A1B2C3D4E5F60718293A4B5C6D7E8F9"}, {"rm", ""},
-               {"ve", "05"}, {"md", "SHIELD Android TV"}, {"ic", "/setup/icon.png"}, {"fn", "Room 204 TV"},
-               {"ca", "463365"}, {"st", "0"}, {"bs", "FA8FCA7E0B12"}, {"nf", "1"}, {"rs", ""}},
+              {{"id", "5f2c9a6b1d3e4f708192a3b4c5d6e7f8"},
+               {"cd", "0A1B2C3D4E5F60718293A4B5C6D7E8F9"},
+               {"rm", ""},
+               {"ve", "05"},
+               {"md", "SHIELD Android TV"},
+               {"ic", "/setup/icon.png"},
+               {"fn", "Room 204 TV"},
+               {"ca", "463365"},
+               {"st", "0"},
+               {"bs", "FA8FCA7E0B12"},
+               {"nf", "1"},
+               {"rs", ""}},
               {192, 168, 10, 34}, true);
   c.push_back(encode_dns_message(cast));
   // A burst answer listing eight TVs of one type.

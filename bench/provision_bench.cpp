@@ -102,8 +102,8 @@ fs::path adb_for_server(const fs::path& dir, std::uint16_t port) {
   fs::create_directories(dir / "home");
   const fs::path exe = dir / "adb";
   std::ofstream(exe) << "#!/bin/sh\nHOME=" << shell_quote((dir / "home").string())
-                     << " ANDROID_ADB_SERVER_PORT=" << port << " exec "
-                     << shell_quote(testing::system_adb().string()) << " \"$@\"\n";
+                     << " ANDROID_ADB_SERVER_PORT=" << port << " exec " << shell_quote(testing::system_adb().string())
+                     << " \"$@\"\n";
   fs::permissions(exe, fs::perms::owner_all);
   return exe;
 }
@@ -127,8 +127,8 @@ struct Bench {
   bool ok = true;
 
   Json job(const std::string& serial) const {
-    return Json{{"serial", serial},           {"roomId", "r"}, {"roomNumber", "1"}, {"apkPath", apk.string()},
-                {"apkVersionCode", 120}};
+    return Json{
+        {"serial", serial}, {"roomId", "r"}, {"roomNumber", "1"}, {"apkPath", apk.string()}, {"apkVersionCode", 120}};
   }
   void reset(const std::vector<std::string>& serials) {
     for (const auto& sr : serials) fleet.set(sr, "device_owner", nullptr);
@@ -170,8 +170,7 @@ struct Bench {
       names << script.string() << '\n';
     }
     names.close();
-    const std::string command =
-        "xargs -P " + std::to_string(concurrency) + " -n 1 sh < " + shell_quote(list.string());
+    const std::string command = "xargs -P " + std::to_string(concurrency) + " -n 1 sh < " + shell_quote(list.string());
     const auto t0 = Clock::now();
     const int status = std::system(command.c_str());
     if (status != 0) std::fprintf(stderr, "xargs failed (status %d)\n", status);
@@ -222,8 +221,8 @@ bool thousand_tvs(const Bench& recorded) {
     sv.app->state.store_adb(make_adb_exe(sv.adb));
     Answer listed = sv.app->call("device_list");
     if (!listed.ok || listed.value.size() != sv.serials.size()) {
-      std::fprintf(stderr, "server %zu lists %s\n", k, listed.ok ? std::to_string(listed.value.size()).c_str()
-                                                                 : listed.error_text().c_str());
+      std::fprintf(stderr, "server %zu lists %s\n", k,
+                   listed.ok ? std::to_string(listed.value.size()).c_str() : listed.error_text().c_str());
       ok = false;
     }
     sv.bench = std::make_unique<Bench>(Bench{*sv.fleet, *sv.app, cached_apk(*sv.app), sv.app->dir.path() / "xargs",

@@ -22,7 +22,7 @@ struct SemVer {
   std::string pre;    // without the "-"
   std::string build;  // without the "+"
 
-  std::string text() const;          // "1.2.3-beta.1+build.5"
+  std::string text() const;            // "1.2.3-beta.1+build.5"
   std::uint64_t version_code() const;  // major*1e6 + minor*1e3 + patch
 };
 

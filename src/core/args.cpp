@@ -161,8 +161,7 @@ std::vector<std::string> command_arg_string_list(const CommandContext& ctx, std:
   return read_string_list(ctx, key, command_arg_lookup(ctx, key));
 }
 
-std::optional<std::vector<std::string>> command_arg_opt_string_list(const CommandContext& ctx,
-                                                                    std::string_view key) {
+std::optional<std::vector<std::string>> command_arg_opt_string_list(const CommandContext& ctx, std::string_view key) {
   const Json* v = command_arg_optional(ctx, key);
   if (!v) return std::nullopt;
   return read_string_list(ctx, key, *v);

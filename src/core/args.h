@@ -34,8 +34,7 @@ std::optional<std::uint16_t> command_arg_opt_u16(const CommandContext& ctx, std:
 std::filesystem::path command_arg_path(const CommandContext& ctx, std::string_view key);
 std::vector<std::string> command_arg_string_list(const CommandContext& ctx, std::string_view key);
 // An optional list: missing or null gives none.
-std::optional<std::vector<std::string>> command_arg_opt_string_list(const CommandContext& ctx,
-                                                                    std::string_view key);
+std::optional<std::vector<std::string>> command_arg_opt_string_list(const CommandContext& ctx, std::string_view key);
 
 // A named choice: "name" or {"name": null}, where name is one of `names`.
 // Returns the index of the name in `names`.

@@ -10,7 +10,7 @@ namespace tarsel {
 namespace {
 constexpr auto kIdleExit = std::chrono::seconds(10);
 thread_local bool t_on_pool_thread = false;
-}
+}  // namespace
 
 BlockingPool::BlockingPool(std::size_t max_threads) : max_threads_(max_threads) {}
 
@@ -89,8 +89,6 @@ std::string join_error_panicked(std::uint64_t task_id, const std::string* messag
   return s;
 }
 
-std::string join_error_cancelled(std::uint64_t task_id) {
-  return "task " + std::to_string(task_id) + " was cancelled";
-}
+std::string join_error_cancelled(std::uint64_t task_id) { return "task " + std::to_string(task_id) + " was cancelled"; }
 
 }  // namespace tarsel

@@ -9,14 +9,14 @@ namespace tarsel {
 
 namespace {
 
-constexpr auto kSkipPrefixes = std::to_array<std::string_view>({
-    "rmnet", "ccmni", "ccemni", "pdp", "wwan", "radio", "seth", "v4-", "clat", "tun",
-    "tap", "ppp", "ipsec", "wg", "utun", "dummy", "docker", "veth", "br-", "virbr",
-    "vmnet", "vboxnet", "zt", "tailscale", "awdl", "llw", "gif", "stf", "p2p"});
-constexpr auto kSkipFragments = std::to_array<std::string_view>({"vethernet", "virtualbox", "vmware", "hyper-v",
-                                                            "loopback",  "bluetooth",  "vpn",    "pseudo"});
-constexpr auto kClass0 = std::to_array<std::string_view>({"wlan", "wl",   "eth",   "en",       "mlan",
-                                                     "wifi", "wi-fi", "wireless", "ethernet", "local area connection"});
+constexpr auto kSkipPrefixes = std::to_array<std::string_view>(
+    {"rmnet", "ccmni",   "ccemni", "pdp",       "wwan", "radio", "seth",   "v4-",  "clat", "tun",
+     "tap",   "ppp",     "ipsec",  "wg",        "utun", "dummy", "docker", "veth", "br-",  "virbr",
+     "vmnet", "vboxnet", "zt",     "tailscale", "awdl", "llw",   "gif",    "stf",  "p2p"});
+constexpr auto kSkipFragments = std::to_array<std::string_view>(
+    {"vethernet", "virtualbox", "vmware", "hyper-v", "loopback", "bluetooth", "vpn", "pseudo"});
+constexpr auto kClass0 = std::to_array<std::string_view>(
+    {"wlan", "wl", "eth", "en", "mlan", "wifi", "wi-fi", "wireless", "ethernet", "local area connection"});
 constexpr auto kClass1 = std::to_array<std::string_view>({"ap", "swlan", "softap"});
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }

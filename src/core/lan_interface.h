@@ -28,5 +28,4 @@ std::optional<LanInterface> choose_lan_interface(const std::vector<InterfaceAddr
 // Lists the system's interfaces afresh and chooses.
 std::optional<LanInterface> select_lan_interface();
 
-
 }  // namespace tarsel

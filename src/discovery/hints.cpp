@@ -50,9 +50,7 @@ std::optional<std::string> brand_display_name(std::string_view text) {
   std::string lower = ascii_lower(text);
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
-  auto keep = [](char ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == ' ';
-  };
+  auto keep = [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == ' '; };
   for (std::size_t i = 0; i <= lower.size(); ++i) {
     if (i == lower.size() || !keep(lower[i])) {
       if (i > start) pieces.emplace_back(lower.data() + start, i - start);

@@ -26,7 +26,7 @@ std::optional<std::string> txt_text(const mdns::ServiceInfo& service, std::strin
 
 const std::vector<std::string_view>& survey_service_types() {
   static const std::vector<std::string_view> types{
-      "_googlecast._tcp.local.",       "_androidtvremote2._tcp.local.", "_adb-tls-connect._tcp.local.",
+      "_googlecast._tcp.local.",      "_androidtvremote2._tcp.local.", "_adb-tls-connect._tcp.local.",
       "_adb-tls-pairing._tcp.local.", "_samsungmsf._tcp.local.",
   };
   return types;

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <map>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "device/multicast/mdns_browser.h"

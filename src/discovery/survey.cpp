@@ -106,11 +106,16 @@ SurveyRow classify_candidate(const SurveyCandidate& c, const ArpTable& arp) {
 
   if (c.precheck) {
     const auto& p = *c.precheck;
-    if (p.app_installed_version) set("installed");
-    else if (p.other_owner) set("has_google_account", "other_device_owner");
-    else if (p.accounts != 0) set("has_google_account", "google_account");
-    else if (p.extra_users != 0) set("ready", "extra_users");
-    else set("ready");
+    if (p.app_installed_version)
+      set("installed");
+    else if (p.other_owner)
+      set("has_google_account", "other_device_owner");
+    else if (p.accounts != 0)
+      set("has_google_account", "google_account");
+    else if (p.extra_users != 0)
+      set("ready", "extra_users");
+    else
+      set("ready");
   } else if (c.probe_outcome) {
     switch (*c.probe_outcome) {
       case DeviceState::device: set("ready", "precheck_unavailable"); break;
@@ -154,9 +159,8 @@ std::vector<SurveyRow> run_survey(const std::vector<Ipv4>& hosts, const std::sha
   // Discovery: the browse on the blocking pool while SSDP listens here; the
   // port scan on a pool job of its own beside both.
   auto browse = blocking_pool_spawn([budget = timing.discovery] { return browse_multicast_dns(budget); });
-  auto scan = blocking_pool_spawn([hosts, t = timing] {
-    return scan_hosts(hosts, t.connect_timeout, t.connects_at_a_time);
-  });
+  auto scan =
+      blocking_pool_spawn([hosts, t = timing] { return scan_hosts(hosts, t.connect_timeout, t.connects_at_a_time); });
   auto ssdp = ssdp_search(timing.discovery);
 
   std::vector<SurveyCandidate> candidates;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/json.h"
-#include "platform/result.h"
 #include "device/adb/adb_backend.h"
 #include "discovery/arp_table.h"
 #include "discovery/candidates.h"
+#include "platform/result.h"
 
 namespace tarsel {
 

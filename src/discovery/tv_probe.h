@@ -32,7 +32,6 @@ SurveyCandidate probe_tv_adb(const std::string& address, AdbBackend& adb, const 
 // no adb runs. A probe whose work breaks down gives no candidate; the
 // others keep their address order.
 std::vector<SurveyCandidate> probe_tvs(const std::vector<std::string>& addresses,
-                                       const std::shared_ptr<AdbBackend>& adb,
-                                       std::size_t at_a_time = kProbesAtATime);
+                                       const std::shared_ptr<AdbBackend>& adb, std::size_t at_a_time = kProbesAtATime);
 
 }  // namespace tarsel

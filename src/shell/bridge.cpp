@@ -96,8 +96,8 @@ void Bridge::deliver(std::uint64_t id, const std::string& name, const std::strin
   g_variant_dict_insert_value(&dict, "id", g_variant_new_double(static_cast<double>(id)));
   g_variant_dict_insert_value(&dict, "name", g_variant_new_string(name.c_str()));
   g_variant_dict_insert_value(&dict, "payload", g_variant_new_string(payload_json.c_str()));
-  webkit_web_view_call_async_javascript_function(view_, kDeliverBody, -1, g_variant_dict_end(&dict), nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(view_, kDeliverBody, -1, g_variant_dict_end(&dict), nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
 }
 
 }  // namespace tarsel

@@ -50,9 +50,9 @@ class Bridge final : public EventSink, private BridgePage {
   void deliver(std::uint64_t id, const std::string& name, const std::string& payload_json) override;
 
   BridgeCore core_;
-  WebKitWebView* view_ = nullptr;          // nullptr once the view is destroyed
+  WebKitWebView* view_ = nullptr;            // nullptr once the view is destroyed
   WebKitUserContentManager* ucm_ = nullptr;  // the view's, cleared with it
-  JSCContext* js_ = nullptr;  // holds the reply values
+  JSCContext* js_ = nullptr;                 // holds the reply values
 };
 
 }  // namespace tarsel

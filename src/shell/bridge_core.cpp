@@ -33,9 +33,8 @@ void BridgeCore::receive(std::optional<std::string_view> message, std::unique_pt
   // behind the events its command emitted.
   std::uint64_t call_id = next_call_++;
   pending_.emplace(call_id, std::move(reply));
-  Responder responder([post = post_, this, call_id](Answer a) {
-    post([this, call_id, a = std::move(a)] { finish(call_id, a); });
-  });
+  Responder responder(
+      [post = post_, this, call_id](Answer a) { post([this, call_id, a = std::move(a)] { finish(call_id, a); }); });
   Invocation inv{std::move(call->command), std::move(call->args), window_label_, std::move(responder)};
 
   // The origin is that of the page the view shows: our own pages only.

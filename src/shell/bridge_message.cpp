@@ -35,8 +35,6 @@ std::optional<BridgeCall> parse_bridge_call(std::string_view text) {
   return BridgeCall{msg["cmd"].get<std::string>(), std::move(args)};
 }
 
-std::string bridge_json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string bridge_json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace tarsel

@@ -43,8 +43,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer user_data) {
     return;
   }
   auto* held = new std::string(std::move(res->body));
-  GBytes* bytes = g_bytes_new_with_free_func(held->data(), held->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, held);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      held->data(), held->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, held);
   gsize size = g_bytes_get_size(bytes);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
@@ -67,8 +67,8 @@ void register_asset_scheme(WebKitWebContext* context, const AssetTable& table,
                            std::function<void(const std::string&)> on_request) {
   auto* data = new SchemeData{&table, std::move(on_request)};
   const std::string scheme(kScheme);
-  webkit_web_context_register_uri_scheme(
-      context, scheme.c_str(), on_scheme_request, data, [](gpointer p) { delete static_cast<SchemeData*>(p); });
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, data,
+                                         [](gpointer p) { delete static_cast<SchemeData*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -49,8 +49,8 @@ WebKitWebContext* create_web_context(const WebOptions& options) {
   WebKitWebsiteDataManager* data = nullptr;
   if (options.data_dir && options.cache_dir) {
     std::string d = options.data_dir->string(), c = options.cache_dir->string();
-    data = webkit_website_data_manager_new("base-data-directory", d.c_str(), "base-cache-directory", c.c_str(),
-                                           nullptr);
+    data =
+        webkit_website_data_manager_new("base-data-directory", d.c_str(), "base-cache-directory", c.c_str(), nullptr);
   } else {
     data = webkit_website_data_manager_new_ephemeral();
   }
@@ -78,8 +78,9 @@ WebKitWebView* create_web_view(WebKitWebContext* context, Bridge& bridge, const 
   webkit_web_view_set_cors_allowlist(view, allow);
 
   auto* data = new ViewData{&bridge, options.on_refused};
-  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), data,
-                        [](gpointer p, GClosure*) { delete static_cast<ViewData*>(p); }, GConnectFlags(0));
+  g_signal_connect_data(
+      view, "decide-policy", G_CALLBACK(on_decide_policy), data,
+      [](gpointer p, GClosure*) { delete static_cast<ViewData*>(p); }, GConnectFlags(0));
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), data);
   bridge.attach(view, window.label);

@@ -22,7 +22,7 @@ struct WebOptions {
   std::optional<std::filesystem::path> data_dir, cache_dir;
   bool developer_extras = false;
   std::function<void(const std::string&)> on_request;  // every asset request path
-  std::function<void(const std::string&)> on_refused;   // every refused navigation URI
+  std::function<void(const std::string&)> on_refused;  // every refused navigation URI
 };
 
 // Creates the process's web context: our scheme, sandbox, website data folders.

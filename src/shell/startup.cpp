@@ -32,7 +32,7 @@ constexpr std::size_t kConfigStackSize = 8 * 1024 * 1024;
 void on_sigpipe(int) {}
 
 void plugin_noop_reserved_check(const std::string& name) {
-  static const char* reserved[] = {"core", "app", "event", "image", "menu", "path",
+  static const char* reserved[] = {"core",      "app",  "event",   "image",  "menu",          "path",
                                    "resources", "tray", "webview", "window", "webview-window"};
   for (const char* r : reserved)
     if (name == r) throw std::invalid_argument("plugin name " + name + " is reserved by the shell");
@@ -211,8 +211,8 @@ AppConfig build_config_on_thread(const std::function<AppConfig()>& builder) {
   return std::move(*job.result);
 }
 
-void run_application(int argc, char** argv, const std::function<AppConfig()>& config_builder,
-                     const AssetTable& assets, const ShellExtras& extras) {
+void run_application(int argc, char** argv, const std::function<AppConfig()>& config_builder, const AssetTable& assets,
+                     const ShellExtras& extras) {
   prepare_process();
 #if !defined(TARSEL_DEV_BUILD) && !defined(TARSEL_WITH_AUTOMATION)
   // The automation build keeps them: WebKitWebDriver reaches it through

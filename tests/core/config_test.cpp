@@ -21,7 +21,8 @@ TEST(SemVer, TextAndVersionCode) {
     EXPECT_EQ(v->text(), c.text);
     EXPECT_EQ(v->version_code(), c.code) << c.text;
   }
-  for (const char* bad : {"", "1.2", "1.2.x", "01.2.3", "1.2.3-", "1..3", "1.2.3+"}) EXPECT_FALSE(parse_semver(bad)) << bad;
+  for (const char* bad : {"", "1.2", "1.2.x", "01.2.3", "1.2.3-", "1..3", "1.2.3+"})
+    EXPECT_FALSE(parse_semver(bad)) << bad;
 }
 
 TEST(AppConfig, IdentityAndWindow) {
@@ -65,9 +66,8 @@ TEST(Capabilities, Check) {
   };
   for (const Refused& r : {Refused{"event_emit", "main", true}, Refused{"window_set_title", "main", true},
                            Refused{"Secure_get", "main", true}, Refused{"abcdefg", "main", true},
-                           Refused{"device_find_connect_portx", "main", true},
-                           Refused{"platform_info", "other", true}, Refused{"platform_info", "main", false},
-                           Refused{"event_listen", "Main", true}}) {
+                           Refused{"device_find_connect_portx", "main", true}, Refused{"platform_info", "other", true},
+                           Refused{"platform_info", "main", false}, Refused{"event_listen", "Main", true}}) {
     auto allowed = capability_check(r.command, r.window, r.own);
     ASSERT_FALSE(allowed) << r.command << " " << r.window;
     EXPECT_EQ(allowed.reason(), std::string("Command ") + r.command + " not allowed by ACL");

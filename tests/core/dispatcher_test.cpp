@@ -26,8 +26,8 @@ TEST(CommandTable, HoldsExactlyTheThirtySixNamesWithSevenSync) {
   }
   EXPECT_EQ(table_names, std::set<std::string_view>(kCommandNames.begin(), kCommandNames.end()));
   EXPECT_EQ(sync, 7);
-  for (auto name : {"platform_info", "app_version", "network_info", "secure_get", "secure_set", "secure_clear",
-                    "secure_status"}) {
+  for (auto name :
+       {"platform_info", "app_version", "network_info", "secure_get", "secure_set", "secure_clear", "secure_status"}) {
     bool found = false;
     for (const auto& entry : command_table())
       if (entry.name == name) found = entry.mode == CommandMode::Sync;
@@ -141,8 +141,7 @@ TEST(Dispatcher, ACommandThatThrowsStillAnswersOnce) {
     const char* name;
     std::string suffix;
   };
-  for (const Case& c : {Case{"throws_runtime", " panicked with message \"boom\""},
-                        Case{"throws_other_x", " panicked"},
+  for (const Case& c : {Case{"throws_runtime", " panicked with message \"boom\""}, Case{"throws_other_x", " panicked"},
                         Case{"blocking_throws", " panicked with message \"disk on fire\""}}) {
     auto f = host.start(c.name);
     ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready) << c.name;
@@ -180,7 +179,9 @@ TEST(Responder, AnswersOnceAndAnswersWhenDropped) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].value, 1);
   got.clear();
-  { Responder r([&](Answer a) { got.push_back(std::move(a)); }); }
+  {
+    Responder r([&](Answer a) { got.push_back(std::move(a)); });
+  }
   ASSERT_EQ(got.size(), 1u);
   EXPECT_FALSE(got[0].ok);
 }
@@ -234,9 +235,9 @@ TEST(BlockingPool, AJobKeepsItsCommandErrorAndOnlyOtherFailuresBecomeJoinErrors)
 TEST(BlockingPool, APoolThreadRunsItsBlockingWorkItself) {
   EXPECT_FALSE(BlockingPool::on_pool_thread());
   auto [outer, inner] = blocking_pool_spawn([] {
-    auto here = std::this_thread::get_id();
-    return std::pair{here, run_blocking([] { return std::this_thread::get_id(); })};
-  }).get();
+                          auto here = std::this_thread::get_id();
+                          return std::pair{here, run_blocking([] { return std::this_thread::get_id(); })};
+                        }).get();
   EXPECT_EQ(outer, inner);
   EXPECT_NE(run_blocking([] { return std::this_thread::get_id(); }), std::this_thread::get_id());
 }

@@ -35,10 +35,14 @@ TEST(LanInterface, ChoiceTable) {
       {"fragment skipped", {v4("VMware Network Adapter VMnet8", 192, 168, 56, 1)}, std::nullopt, ""},
       {"172.32 not private", {v4("en0", 172, 32, 0, 1), v4("en1", 172, 31, 255, 254)}, "en1", "172.31.255.254"},
       {"only loopback and v6", {v4("lo0", 127, 0, 0, 1), v6("en0")}, std::nullopt, ""},
-      {"linux names", {v4("docker0", 172, 17, 0, 1), v4("veth12", 10, 1, 1, 1), v4("wlp2s0", 192, 168, 8, 3)},
-       "wlp2s0", "192.168.8.3"},
+      {"linux names",
+       {v4("docker0", 172, 17, 0, 1), v4("veth12", 10, 1, 1, 1), v4("wlp2s0", 192, 168, 8, 3)},
+       "wlp2s0",
+       "192.168.8.3"},
       {"access point after wired", {v4("ap0", 192, 168, 4, 1), v4("eno1", 10, 2, 0, 5)}, "eno1", "10.2.0.5"},
-      {"access point before other", {v4("bond0", 10, 3, 0, 1), v4("softap0", 192, 168, 43, 1)}, "softap0",
+      {"access point before other",
+       {v4("bond0", 10, 3, 0, 1), v4("softap0", 192, 168, 43, 1)},
+       "softap0",
        "192.168.43.1"},
       {"link-local skipped", {v4("en0", 169, 254, 3, 3)}, std::nullopt, ""},
       {"lo exactly", {v4("lo", 10, 0, 0, 1), v4("lonely", 10, 0, 0, 2)}, "lonely", "10.0.0.2"},
@@ -57,7 +61,8 @@ TEST(LanInterface, ChoiceTable) {
 
 TEST(NetworkInfo, RangeTextAndNulls) {
   EXPECT_EQ(network_info_json(LanInterface{"en0", {192, 168, 1, 20}}).dump(),
-            "{\"ip\":\"192.168.1.20\",\"interface\":\"en0\",\"range\":\"192.168.1.1\xE2\x80\x93" "254\"}");
+            "{\"ip\":\"192.168.1.20\",\"interface\":\"en0\",\"range\":\"192.168.1.1\xE2\x80\x93"
+            "254\"}");
   EXPECT_EQ(network_info_json(std::nullopt).dump(), R"({"ip":null,"interface":null,"range":null})");
 }
 

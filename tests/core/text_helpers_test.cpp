@@ -16,13 +16,9 @@ TEST(SplitLines, Table) {
     Lines lines;
   };
   for (const Case& c : {
-           Case{"", {}},
-           Case{"\n", {""}},
-           Case{"a\r\nb\n\nc", {"a", "b", "", "c"}},
-           Case{"a\nb\n", {"a", "b"}},
-           Case{"a\n\n", {"a", ""}},
-           Case{"a\r", {"a\r"}},            // a carriage return ends no line
-           Case{"a\r\r\nb", {"a\r", "b"}},  // only the one just before the line feed goes
+           Case{"", {}}, Case{"\n", {""}}, Case{"a\r\nb\n\nc", {"a", "b", "", "c"}}, Case{"a\nb\n", {"a", "b"}},
+           Case{"a\n\n", {"a", ""}}, Case{"a\r", {"a\r"}},  // a carriage return ends no line
+           Case{"a\r\r\nb", {"a\r", "b"}},                  // only the one just before the line feed goes
        })
     EXPECT_EQ(split_lines(c.text), c.lines) << c.text;
 }

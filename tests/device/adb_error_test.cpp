@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/utf8_text.h"
 #include "device/action_outcome.h"
 #include "device/adb/adb_error.h"
-#include "core/utf8_text.h"
 
 namespace tarsel {
 namespace {
@@ -88,7 +88,9 @@ TEST(ActionOutcome, JsonMembersInOrderAndOnlyWhenPresent) {
   EXPECT_EQ(serialize_action_outcome(action_outcome_ok("A")).dump(), R"({"serial":"A","status":"ok"})");
   EXPECT_EQ(serialize_action_outcome(action_outcome_warn("A", "home_not_set")).dump(),
             R"({"serial":"A","status":"warn","code":"home_not_set"})");
-  auto o = action_outcome_with_detail(action_outcome_fail("q\"\\", "version_downgrade"), "a\x01" "b");
+  auto o = action_outcome_with_detail(action_outcome_fail("q\"\\", "version_downgrade"),
+                                      "a\x01"
+                                      "b");
   EXPECT_EQ(serialize_action_outcome(o).dump(),
             R"({"serial":"q\"\\","status":"fail","code":"version_downgrade","detail":"a\u0001b"})");
   EXPECT_EQ(serialize_outcome_status(OutcomeStatus::skipped), "skipped");
@@ -101,13 +103,15 @@ TEST(Utf8, LossyDecodingOneReplacementPerMaximalInvalidSequence) {
   const std::string R = "\xEF\xBF\xBD";
   const Case cases[] = {
       {"plain", "plain"},
-      {"a\xFF" "b", "a" + R + "b"},
-      {"\xE2\x82", R},                        // truncated 3-byte sequence: one replacement
-      {"\xE2\x82\xAC", "\xE2\x82\xAC"},       // €
-      {"\xED\xA0\x80", R + R + R},            // surrogate: lead byte, then two lone continuations
-      {"\xF0\x9F\x98", R},                    // truncated emoji
-      {"\xC0\xAF", R + R},                    // overlong
-      {"\xF4\x90\x80\x80", R + R + R + R},    // above U+10FFFF
+      {"a\xFF"
+       "b",
+       "a" + R + "b"},
+      {"\xE2\x82", R},                      // truncated 3-byte sequence: one replacement
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},     // €
+      {"\xED\xA0\x80", R + R + R},          // surrogate: lead byte, then two lone continuations
+      {"\xF0\x9F\x98", R},                  // truncated emoji
+      {"\xC0\xAF", R + R},                  // overlong
+      {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
   };
   for (const auto& c : cases) {
     EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;

@@ -63,7 +63,7 @@ TEST(AdbParser, ClassifierTable) {
       {"error: device '127.0.0.9:5555' not found\r\n", AdbError::not_found("SER")},
       {"List of devices attached\nX\tunauthorized\n", std::nullopt},
       {"package not found\nerror: no", std::nullopt},  // "not found" not after a leading "error:"
-      {"Error: device offline", std::nullopt},          // case-sensitive
+      {"Error: device offline", std::nullopt},         // case-sensitive
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -128,7 +128,7 @@ TEST(AdbParser, PairReplies) {
       {ok + "[guid=adb-R58M1234-AbCdEf]\r\n", "adb-R58M1234-AbCdEf", {}},
       {ok + "[guid=adb-]\n", "adb-", {}},
       {ok + "[guid=adb-" + std::string(124, 'x') + "]\n", "adb-" + std::string(124, 'x'), {}},  // 128 bytes
-      {ok + "[guid=adb-" + std::string(125, 'x') + "]\n", {}, {}},                             // 129 bytes
+      {ok + "[guid=adb-" + std::string(125, 'x') + "]\n", {}, {}},                              // 129 bytes
       {ok + "[guid=adb-a b]\n", {}, {}},
       {ok + "[guid=other-1]\n", {}, {}},
       {ok + "[guid=adb-open\n", {}, {}},

@@ -208,7 +208,8 @@ TEST(AdbRunner, MissingOrNonExecutableBinaryIsNotAvailable) {
   std::ofstream(plain) << "#!/bin/sh\necho hi\n";
   ::chmod(plain.c_str(), 0644);
   auto garbage = dir.path() / "adb-garbage";
-  std::ofstream(garbage) << "\x7f" "ELF not really";
+  std::ofstream(garbage) << "\x7f"
+                            "ELF not really";
   ::chmod(garbage.c_str(), 0755);
   const std::pair<std::filesystem::path, std::string> cases[] = {
       {dir.path() / "missing", "adb is not available: No such file or directory"},
@@ -227,8 +228,8 @@ TEST(AdbRunner, MissingOrNonExecutableBinaryIsNotAvailable) {
 // prints, then sleeps a minute unless it is killed once they are done.
 TEST(AdbRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {
   FakeAdb fake;
-  fake.scenario({{"by_args", {{"-s S shell slow", {{"stdout", "slow"}, {"sleep", 60}}}}},
-                 {"default", {{"stdout", "fast"}}}});
+  fake.scenario(
+      {{"by_args", {{"-s S shell slow", {{"stdout", "slow"}, {"sleep", 60}}}}}, {"default", {{"stdout", "fast"}}}});
   auto adb = make_adb_exe(fake.path());
   std::string slow_text;
   std::atomic<bool> slow_done{false};
@@ -263,7 +264,7 @@ TEST(AdbRunner, StreamsJoinedAndAdbStatusLinesDropped) {
   auto adb = make_adb_exe(fake.path());
   struct Case {
     Json step;
-    std::string text;                // when it succeeds
+    std::string text;  // when it succeeds
     std::optional<AdbError> err;
   };
   const Case cases[] = {
@@ -320,13 +321,17 @@ TEST(AdbExeFake, EmptySerialIsRefusedBeforeAnyRun) {
   FakeAdb fake;
   auto adb = make_adb_exe(fake.path());
   // A NUL would reach adb cut there, so "S1\0-other" would act on S1.
-  for (const std::string& serial : {std::string(), std::string("S1\0-other", 9), std::string("S1\n"),
-                                   std::string("\tS1"), std::string("S1\x7f")}) {
+  for (const std::string& serial :
+       {std::string(), std::string("S1\0-other", 9), std::string("S1\n"), std::string("\tS1"), std::string("S1\x7f")}) {
     const std::function<void()> ops[] = {
-        [&] { adb->adb_shell(serial, "true", 5s); },       [&] { adb->adb_shell_auto(serial, "true"); },
-        [&] { adb->adb_uninstall(serial, "p"); },          [&] { adb->adb_screencap(serial); },
-        [&] { adb->adb_reboot(serial); },                  [&] { adb->adb_install(serial, "/tmp/x.apk", true); },
-        [&] { adb->adb_getprop(serial, "ro.serialno"); },  [&] { adb->adb_device_props(serial); },
+        [&] { adb->adb_shell(serial, "true", 5s); },
+        [&] { adb->adb_shell_auto(serial, "true"); },
+        [&] { adb->adb_uninstall(serial, "p"); },
+        [&] { adb->adb_screencap(serial); },
+        [&] { adb->adb_reboot(serial); },
+        [&] { adb->adb_install(serial, "/tmp/x.apk", true); },
+        [&] { adb->adb_getprop(serial, "ro.serialno"); },
+        [&] { adb->adb_device_props(serial); },
     };
     for (const auto& op : ops) EXPECT_EQ(failure_of(op), AdbError::not_found(serial)) << serial;
   }
@@ -451,19 +456,33 @@ TEST(AdbExeFake, ConnectReadsTheListedEntry) {
     DeviceEntry entry;
   };
   const Case cases[] = {
-      {"10.0.0.5", "connected to 10.0.0.5:5555\n", 5555, "10.0.0.5:5555",
+      {"10.0.0.5",
+       "connected to 10.0.0.5:5555\n",
+       5555,
+       "10.0.0.5:5555",
        {"10.0.0.5:5555", "Big TV", DeviceTransport::tcp, DeviceState::device}},
-      {"10.0.0.6", "already connected to 10.0.0.6:5556\n", 5556, "10.0.0.6:5556",
+      {"10.0.0.6",
+       "already connected to 10.0.0.6:5556\n",
+       5556,
+       "10.0.0.6:5556",
        {"10.0.0.6:5556", {}, DeviceTransport::tcp, DeviceState::offline}},
       // Listed under no serial: a new entry for the target.
-      {"10.0.0.7", "connected to 10.0.0.7:5555\n", 5555, "10.0.0.7:5555",
+      {"10.0.0.7",
+       "connected to 10.0.0.7:5555\n",
+       5555,
+       "10.0.0.7:5555",
        {"10.0.0.7:5555", {}, DeviceTransport::tcp, DeviceState::unknown}},
       // An IPv6 literal in brackets, as adb reads and lists it.
-      {"::1", "connected to [::1]:5555\n", 5555, "[::1]:5555", {"[::1]:5555", {}, DeviceTransport::tcp, DeviceState::device}},
+      {"::1",
+       "connected to [::1]:5555\n",
+       5555,
+       "[::1]:5555",
+       {"[::1]:5555", {}, DeviceTransport::tcp, DeviceState::device}},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(fake.dir() / "calls.jsonl");
-    fake.scenario({{"by_args", {{"connect " + c.target, {{"stdout", c.connect_out}}}, {"devices -l", {{"stdout", list}}}}}});
+    fake.scenario(
+        {{"by_args", {{"connect " + c.target, {{"stdout", c.connect_out}}}, {"devices -l", {{"stdout", list}}}}}});
     EXPECT_EQ(adb->adb_connect(c.host, c.port), c.entry) << c.connect_out;
     auto calls = fake.calls();
     ASSERT_EQ(calls.size(), 3u);
@@ -503,8 +522,8 @@ TEST(AdbExeFake, ConnectUntilWaitsForTheDeviceState) {
                    {{"stdout", "List of devices attached\n10.0.0.5:5555 device model:TV\n"}}}}});
   std::vector<ConnectStage> stages;
   auto t0 = Clock::now();
-  auto e = make_adb_exe(fake.path())->adb_connect_until("10.0.0.5", 5555, 10s,
-                                                        [&](ConnectStage s) { stages.push_back(s); });
+  auto e =
+      make_adb_exe(fake.path())->adb_connect_until("10.0.0.5", 5555, 10s, [&](ConnectStage s) { stages.push_back(s); });
   EXPECT_EQ(e.state, DeviceState::device);
   EXPECT_EQ(e.model, "TV");
   EXPECT_EQ(stages, (std::vector<ConnectStage>{ConnectStage::connecting, ConnectStage::auth_pending}));
@@ -534,11 +553,14 @@ TEST(AdbExeFake, SwitchToTcpRunsAndRefusals) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(fake.dir() / "calls.jsonl");
-    fake.scenario({{"by_args", {{"connect " + c.host + ":41234", {{"stdout", c.connect_out}}},
-                                {"-s " + c.host + ":41234 tcpip 5555", {{"stdout", c.tcpip_out}}}}}});
+    fake.scenario({{"by_args",
+                    {{"connect " + c.host + ":41234", {{"stdout", c.connect_out}}},
+                     {"-s " + c.host + ":41234 tcpip 5555", {{"stdout", c.tcpip_out}}}}}});
     std::vector<ConnectStage> stages;
-    EXPECT_EQ(failure_of([&] { adb->adb_switch_to_tcp(c.host, 41234, 10s, [&](ConnectStage s) { stages.push_back(s); }); }),
-              c.err) << c.connect_out;
+    EXPECT_EQ(
+        failure_of([&] { adb->adb_switch_to_tcp(c.host, 41234, 10s, [&](ConnectStage s) { stages.push_back(s); }); }),
+        c.err)
+        << c.connect_out;
     EXPECT_EQ(stages.front(), ConnectStage::tcpip);
     auto calls = fake.calls();
     ASSERT_EQ(calls.size(), c.runs) << c.connect_out;
@@ -590,9 +612,8 @@ TEST(AdbExeFake, PairingThatNeverEndsIsBoundedAndKeepsTheCodeOut) {
   FakeAdb fake;
   fake.scenario({{"default", {{"read_stdin", true}, {"exec_sleep", 100}}}});
   auto t0 = Clock::now();
-  auto err = failure_of([&] {
-    make_adb_exe(fake.path(), {.pair_deadline = 1s})->adb_pair("192.168.1.20", 37145, "918273");
-  });
+  auto err =
+      failure_of([&] { make_adb_exe(fake.path(), {.pair_deadline = 1s})->adb_pair("192.168.1.20", 37145, "918273"); });
   EXPECT_LT(secs_since(t0), 2.0);
   ASSERT_TRUE(err);
   EXPECT_EQ(*err, AdbError::timeout("pair", 1));

@@ -18,7 +18,8 @@ TEST(DeviceLine, Table) {
        DeviceEntry{"SERIAL1", "Big Screen TV", T::usb, S::device}},
       {"127.0.0.2:5555         device product:simtv model:Sim_TV_55 device:simtv transport_id:1",
        DeviceEntry{"127.0.0.2:5555", "Sim TV 55", T::tcp, S::device}},
-      {"127.0.0.3:5555         unauthorized transport_id:4", DeviceEntry{"127.0.0.3:5555", {}, T::tcp, S::unauthorized}},
+      {"127.0.0.3:5555         unauthorized transport_id:4",
+       DeviceEntry{"127.0.0.3:5555", {}, T::tcp, S::unauthorized}},
       {"127.0.0.4:5555         offline transport_id:5", DeviceEntry{"127.0.0.4:5555", {}, T::tcp, S::offline}},
       {"192.168.1.20:99999 device", DeviceEntry{"192.168.1.20:99999", {}, T::usb, S::device}},
       {"192.168.1.20: device", DeviceEntry{"192.168.1.20:", {}, T::usb, S::device}},
@@ -30,7 +31,9 @@ TEST(DeviceLine, Table) {
       {"X device model:A_B model:C", DeviceEntry{"X", "A B", T::usb, S::device}},
       {"X device model:", DeviceEntry{"X", "", T::usb, S::device}},
       {"X\tbootloader", DeviceEntry{"X", {}, T::usb, S::unknown}},
-      {"X\xE2\x80\x83" "Device", DeviceEntry{"X", {}, T::usb, S::unknown}},  // em space separates; case matters
+      {"X\xE2\x80\x83"
+       "Device",
+       DeviceEntry{"X", {}, T::usb, S::unknown}},  // em space separates; case matters
       // A Linux USB TV without udev permission.
       {"0123456789ABCDEF       no permissions (missing udev rules? user is in the plugdev group); see "
        "[http://developer.android.com/tools/device.html] usb:1-1 transport_id:2",
@@ -45,8 +48,8 @@ TEST(DeviceLine, Table) {
 TEST(DevicesOutput, HeaderDroppedCrLfAndTrailingEmptyLine) {
   EXPECT_TRUE(parse_devices_output("").empty());
   EXPECT_TRUE(parse_devices_output("List of devices attached\n\n").empty());
-  auto list = parse_devices_output(
-      "List of devices attached\r\n127.0.0.2:5555 device model:M\r\nUSB1\tunauthorized\r\n\r\n");
+  auto list =
+      parse_devices_output("List of devices attached\r\n127.0.0.2:5555 device model:M\r\nUSB1\tunauthorized\r\n\r\n");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0], (DeviceEntry{"127.0.0.2:5555", "M", T::tcp, S::device}));
   EXPECT_EQ(list[1], (DeviceEntry{"USB1", {}, T::usb, S::unauthorized}));

@@ -32,9 +32,8 @@ TEST(DeviceListCommand, RepliesWithEntriesOrTheErrorText) {
   EXPECT_EQ(a.value.dump(), "[]");
   a = app.call("device_list");
   ASSERT_TRUE(a.ok);
-  EXPECT_EQ(a.value.dump(),
-            R"([{"serial":"10.0.0.5:5555","transport":"tcp","state":"device","model":"Sim TV"},)"
-            R"({"serial":"USB1","transport":"usb","state":"unauthorized"}])");
+  EXPECT_EQ(a.value.dump(), R"([{"serial":"10.0.0.5:5555","transport":"tcp","state":"device","model":"Sim TV"},)"
+                            R"({"serial":"USB1","transport":"usb","state":"unauthorized"}])");
   EXPECT_EQ(app.call("device_list").error_text(), "timeout: adb (30 s)");
   auto panic = app.call("device_list").error_text();
   EXPECT_TRUE(panic.starts_with("task ")) << panic;

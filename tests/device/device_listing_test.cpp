@@ -123,7 +123,10 @@ TEST(DeviceListing, WhatNoCutExplainsIsNeverAnswered) {
       {"a TV gone within the cut part", cut, reply_of(without_tenth), {}, changed(799)},
       {"a TV came after the whole `-l` reply", l100, reply_of(one_more), 100, ""},
       {"no plain list", cut, "", {}, changed(0)},
-      {"the first serial not spilled", reply_of({cut_lines.begin() + 1, cut_lines.end()}, false), plain800, {},
+      {"the first serial not spilled",
+       reply_of({cut_lines.begin() + 1, cut_lines.end()}, false),
+       plain800,
+       {},
        changed(800)},
   };
   for (const auto& c : cases) {

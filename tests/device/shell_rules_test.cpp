@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "device/adb/shell_rules.h"
 #include "device/adb/adb_exe.h"
+#include "device/adb/shell_rules.h"
 #include "simtv/sim_fleet.h"
 
 namespace tarsel {
@@ -29,10 +29,10 @@ TEST(ShellRules, Labels) {
 
 TEST(ShellRules, Timeouts) {
   const std::pair<std::string, std::uint64_t> cases[] = {
-      {"  dumpsys battery", 45},     {"pm install-existing dev.morvane.iptv", 60},
-      {"pm uninstall x", 60},        {"pm trim-caches 999G", 60},
-      {"pm list packages", 30},      {"dumpsy", 30},
-      {"PM INSTALL", 30},            {"getprop ro.serialno", 30},
+      {"  dumpsys battery", 45}, {"pm install-existing dev.morvane.iptv", 60},
+      {"pm uninstall x", 60},    {"pm trim-caches 999G", 60},
+      {"pm list packages", 30},  {"dumpsy", 30},
+      {"PM INSTALL", 30},        {"getprop ro.serialno", 30},
   };
   for (const auto& [cmd, secs] : cases) EXPECT_EQ(shell_timeout_for(cmd), secs) << cmd;
 }
@@ -44,8 +44,9 @@ TEST(ShellRules, InstallDeadlinesAndSdk) {
   EXPECT_EQ(install_deadline_secs(std::nullopt), 120u);
   EXPECT_EQ(adb_error_display(AdbError::timeout("install", install_deadline_secs(10u * 1024 * 1024))),
             "timeout: install (140 s)");
-  const std::pair<std::string, std::uint32_t> sdk[] = {
-      {"34", 34}, {"+34", 34}, {"", 0}, {"abc", 0}, {"4294967296", 0}, {"4294967295", 4294967295u}, {"+", 0}, {" 34", 0}};
+  const std::pair<std::string, std::uint32_t> sdk[] = {{"34", 34}, {"+34", 34},       {"", 0},
+                                                       {"abc", 0}, {"4294967296", 0}, {"4294967295", 4294967295u},
+                                                       {"+", 0},   {" 34", 0}};
   for (const auto& [text, v] : sdk) EXPECT_EQ(parse_sdk_level(text), v) << text;
 }
 

@@ -13,10 +13,10 @@ SurveyCandidate at(std::string ip) {
 
 TEST(ParseIpv4, AcceptsOnlyStrictDottedDecimal) {
   const std::vector<std::pair<std::string, bool>> cases{
-      {"192.168.1.2", true},  {"0.0.0.0", true},      {"255.255.255.255", true}, {"192.168.001.5", false},
-      {"256.1.1.1", false},   {"1.2.3", false},       {"1.2.3.4.5", false},      {"1.2.3.4 ", false},
-      {"", false},            {"::1", false},         {"1..2.3", false},         {"01.2.3.4", false},
-      {"1.2.3.-4", false},    {"1.2.3.4a", false},
+      {"192.168.1.2", true}, {"0.0.0.0", true},   {"255.255.255.255", true}, {"192.168.001.5", false},
+      {"256.1.1.1", false},  {"1.2.3", false},    {"1.2.3.4.5", false},      {"1.2.3.4 ", false},
+      {"", false},           {"::1", false},      {"1..2.3", false},         {"01.2.3.4", false},
+      {"1.2.3.-4", false},   {"1.2.3.4a", false},
   };
   for (const auto& [text, ok] : cases) EXPECT_EQ(parse_ipv4(text).has_value(), ok) << text;
   EXPECT_EQ(parse_ipv4("10.20.30.40"), (Ipv4{10, 20, 30, 40}));
@@ -24,9 +24,9 @@ TEST(ParseIpv4, AcceptsOnlyStrictDottedDecimal) {
 
 TEST(PrivateIpv4, OnlyTheThreeRanges) {
   const std::vector<std::pair<Ipv4, bool>> cases{
-      {{10, 0, 0, 1}, true},      {{172, 16, 0, 9}, true},   {{172, 31, 255, 9}, true}, {{172, 15, 0, 9}, false},
-      {{172, 32, 0, 9}, false},   {{192, 168, 1, 1}, true},  {{192, 169, 1, 1}, false}, {{100, 64, 1, 5}, false},
-      {{169, 254, 1, 1}, false},  {{127, 0, 0, 1}, false},   {{8, 8, 8, 8}, false},
+      {{10, 0, 0, 1}, true},     {{172, 16, 0, 9}, true},  {{172, 31, 255, 9}, true}, {{172, 15, 0, 9}, false},
+      {{172, 32, 0, 9}, false},  {{192, 168, 1, 1}, true}, {{192, 169, 1, 1}, false}, {{100, 64, 1, 5}, false},
+      {{169, 254, 1, 1}, false}, {{127, 0, 0, 1}, false},  {{8, 8, 8, 8}, false},
   };
   for (const auto& [ip, want] : cases) EXPECT_EQ(is_private_ipv4(ip), want) << ipv4_text(ip);
 }

@@ -27,8 +27,7 @@ TEST(BrandDisplayName, RecognisesMakersByTableOrder) {
 }
 
 SurveyCandidate cand(std::vector<std::string> services, std::vector<std::string> names,
-                     std::optional<std::string> brand = std::nullopt,
-                     std::optional<std::string> android = std::nullopt,
+                     std::optional<std::string> brand = std::nullopt, std::optional<std::string> android = std::nullopt,
                      std::optional<DeviceState> outcome = std::nullopt) {
   SurveyCandidate c;
   c.ip = "10.0.0.1";

@@ -60,7 +60,7 @@ TEST(BrowseCandidateSet, OnePerAddressAndTypeTheFirstInstanceKeepsIt) {
   };
   set.add("_googlecast._tcp.local.", forged(0));
   for (int i = 1; i < 3000; ++i) set.add("_googlecast._tcp.local.", forged(i));
-  set.add("_androidtvremote2._tcp.local.", forged(1));          // another type at the address
+  set.add("_androidtvremote2._tcp.local.", forged(1));           // another type at the address
   set.add("_googlecast._tcp.local.", tv({{"fn", "Lobby"}}));     // the real TV
   set.add("_googlecast._tcp.local.", tv({{"fn", "Lobby TV"}}));  // resolved again, TXT changed
   set.add("_googlecast._tcp.local.", forged(0));                 // the first instance again: unchanged

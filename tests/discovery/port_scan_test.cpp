@@ -12,12 +12,9 @@ TEST(LanSubnetHosts, TheSlash24WithoutTheAddressItself) {
     std::string first, last;
   };
   const std::vector<Case> cases{
-      {{192, 168, 1, 23}, 253, "192.168.1.1", "192.168.1.254"},
-      {{10, 20, 30, 0}, 254, "10.20.30.1", "10.20.30.254"},
-      {{10, 20, 30, 255}, 254, "10.20.30.1", "10.20.30.254"},
-      {{172, 16, 0, 9}, 253, "172.16.0.1", "172.16.0.254"},
-      {{172, 31, 255, 9}, 253, "172.31.255.1", "172.31.255.254"},
-      {{10, 0, 0, 1}, 253, "10.0.0.2", "10.0.0.254"},
+      {{192, 168, 1, 23}, 253, "192.168.1.1", "192.168.1.254"},   {{10, 20, 30, 0}, 254, "10.20.30.1", "10.20.30.254"},
+      {{10, 20, 30, 255}, 254, "10.20.30.1", "10.20.30.254"},     {{172, 16, 0, 9}, 253, "172.16.0.1", "172.16.0.254"},
+      {{172, 31, 255, 9}, 253, "172.31.255.1", "172.31.255.254"}, {{10, 0, 0, 1}, 253, "10.0.0.2", "10.0.0.254"},
       {{10, 0, 0, 254}, 253, "10.0.0.1", "10.0.0.253"},
   };
   for (const auto& c : cases) {
@@ -39,9 +36,7 @@ TEST(LanSubnetHosts, NothingForAddressesThatAreNotPrivate) {
   }
 }
 
-TEST(ScanHosts, EmptyListGivesEmptyResult) {
-  EXPECT_TRUE(scan_hosts({}, std::chrono::milliseconds(400), 0).empty());
-}
+TEST(ScanHosts, EmptyListGivesEmptyResult) { EXPECT_TRUE(scan_hosts({}, std::chrono::milliseconds(400), 0).empty()); }
 
 }  // namespace
 }  // namespace tarsel

@@ -6,8 +6,9 @@ namespace tarsel {
 namespace {
 
 TEST(SsdpRequest, SixLinesEndingInAnEmptyOne) {
-  EXPECT_EQ(ssdp_request("ssdp:all"),
-            "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\nMX: 2\r\nST: ssdp:all\r\n\r\n");
+  EXPECT_EQ(
+      ssdp_request("ssdp:all"),
+      "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\nMX: 2\r\nST: ssdp:all\r\n\r\n");
   ASSERT_EQ(ssdp_search_targets().size(), 4u);
   EXPECT_EQ(ssdp_search_targets()[1], "urn:dial-multiscreen-org:service:dial:1");
 }

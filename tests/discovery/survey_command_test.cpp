@@ -22,7 +22,8 @@ TEST(SurveyScanCommand, RejectsBadRangesBeforeScanning) {
     auto answer = app.call("survey_scan", args);
     ASSERT_FALSE(answer.ok) << args.dump();
     if (want.empty()) {
-      EXPECT_TRUE(answer.error_text().starts_with("invalid args `ranges` for command `survey_scan`: ")) << answer.error_text();
+      EXPECT_TRUE(answer.error_text().starts_with("invalid args `ranges` for command `survey_scan`: "))
+          << answer.error_text();
     } else {
       EXPECT_EQ(answer.error_text(), want) << args.dump();
     }

@@ -85,9 +85,8 @@ TEST(SerializeSurveyRow, KeysInOrderAbsentOnesLeftOut) {
   c.model = "Bravia";
   c.android_version = "11";
   auto j = serialize_survey_row(classify_candidate(c, {{"10.0.0.2", "aa:bb:cc:dd:ee:ff"}}));
-  EXPECT_EQ(j.dump(),
-            R"({"ip":"10.0.0.2","mac":"aa:bb:cc:dd:ee:ff","name":"Lobby","brand":"Sony","model":"Bravia",)"
-            R"("android_version":"11","os":"android","status":"ready","device_owner":false})");
+  EXPECT_EQ(j.dump(), R"({"ip":"10.0.0.2","mac":"aa:bb:cc:dd:ee:ff","name":"Lobby","brand":"Sony","model":"Bravia",)"
+                      R"("android_version":"11","os":"android","status":"ready","device_owner":false})");
 
   auto full = probed(report(0, 0, std::nullopt, "2.0.1", true));
   EXPECT_EQ(serialize_survey_row(classify_candidate(full, {})).dump(),

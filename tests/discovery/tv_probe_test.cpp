@@ -11,8 +11,8 @@
 namespace tarsel {
 namespace {
 
-using testing::ScriptedAdbBackend;
 using testing::s;
+using testing::ScriptedAdbBackend;
 
 const std::string kIp = "10.0.0.7";
 const std::string kSerial = "10.0.0.7:5555";
@@ -65,7 +65,8 @@ TEST(ProbeTvAdb, OfflineRightAfterTheConnectSettlesFromTheDeviceList) {
     DeviceState want;
   };
   const std::vector<Case> cases{
-      {"handshake finishes", {std::vector{entry(DeviceState::offline)}, std::vector{entry(DeviceState::device)}},
+      {"handshake finishes",
+       {std::vector{entry(DeviceState::offline)}, std::vector{entry(DeviceState::device)}},
        DeviceState::device},
       {"key refused", {std::vector{entry(DeviceState::unauthorized)}}, DeviceState::unauthorized},
       {"stays offline", {std::vector{entry(DeviceState::offline)}}, DeviceState::offline},
@@ -166,8 +167,8 @@ TEST(ProbeTvs, AtMostFourAtATimeInAddressOrderAndABrokenProbeGivesNothing) {
   std::vector<std::string> ips;
   for (int i = 1; i <= 9; ++i) {
     ips.push_back("10.0.0." + std::to_string(i));
-    tv->on_connect(ips.back() + ":5555", {DeviceEntry{ips.back() + ":5555", "m", DeviceTransport::tcp,
-                                                      DeviceState::unauthorized}});
+    tv->on_connect(ips.back() + ":5555",
+                   {DeviceEntry{ips.back() + ":5555", "m", DeviceTransport::tcp, DeviceState::unauthorized}});
   }
   tv->on_connect("10.0.0.5:5555", {testing::Panic{"boom"}});
   std::atomic<int> active{0}, most{0};

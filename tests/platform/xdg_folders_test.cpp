@@ -19,13 +19,17 @@ class EnvGuard {
       const char* old = std::getenv(name);
       saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~EnvGuard() {
     for (auto& [k, v] : saved_) {
-      if (v) setenv(k.c_str(), v->c_str(), 1);
-      else unsetenv(k.c_str());
+      if (v)
+        setenv(k.c_str(), v->c_str(), 1);
+      else
+        unsetenv(k.c_str());
     }
   }
 
@@ -55,8 +59,8 @@ TEST(XdgFolders, DefaultsAndOverrides) {
 
   fs::create_directories(home.path() / ".config");
   std::ofstream(home.path() / ".config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
-                                                         << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                         << "XDG_DOWNLOAD_DIR=\"$HOME/Unduhan\"\n";
+                                                        << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                        << "XDG_DOWNLOAD_DIR=\"$HOME/Unduhan\"\n";
   EXPECT_EQ(*f.download_dir(), home.path() / "Unduhan");
 }
 

@@ -4,14 +4,14 @@
 #include <array>
 #include <cstdio>
 
-#include "provisioning/pipeline/accounts.h"
+#include "provisioning/fixtures.h"
 #include "provisioning/launcher/launcher_app.h"
 #include "provisioning/launcher/launcher_constants.h"
 #include "provisioning/launcher/launcher_switch.h"
+#include "provisioning/pipeline/accounts.h"
 #include "provisioning/pipeline/pipeline.h"
 #include "provisioning/pipeline/precheck.h"
 #include "provisioning/tv_text.h"
-#include "provisioning/fixtures.h"
 
 namespace tarsel {
 namespace {
@@ -57,7 +57,8 @@ TEST(TvText, JoinDetailParts) {
 }
 
 TEST(AccountListing, RealShellFilterKeepsNoAccountName) {
-  for (auto name : {"account_android9_two_google.txt", "account_android12_two_users.txt", "account_android14_one.txt"}) {
+  for (auto name :
+       {"account_android9_two_google.txt", "account_android12_two_users.txt", "account_android14_one.txt"}) {
     std::string filtered = filter_through_shell(name);
     ASSERT_FALSE(filtered.empty()) << name;
     EXPECT_EQ(filtered.find('@'), std::string::npos) << filtered;
@@ -94,10 +95,12 @@ TEST(AccountListing, ParserRules) {
       {"UserInfo{0}:\n  Accounts: many\n  Accounts: 3\n  Accounts: 5\n", {3, {}}},
       {"UserInfo{0}:\n  Accounts: 1\n  Accounts: 5\n", {1, {}}},
       // Bad types are counted but not listed.
-      {"UserInfo{0}:\n  Account {\n  Account {type=" + long_type + "}\n  Account {type=a/b}\n  Account {type=caf\xC3\xA9}\n",
+      {"UserInfo{0}:\n  Account {\n  Account {type=" + long_type +
+           "}\n  Account {type=a/b}\n  Account {type=caf\xC3\xA9}\n",
        {4, {}}},
       // An unreadable header stops counting until the next readable header of user 0.
-      {"UserInfo{}:\n  Account {type=a}\nUserInfo{12345678901}:\n  Account {type=b}\nUserInfo{0}:\n  Account {type=c}\n",
+      {"UserInfo{}:\n  Account {type=a}\nUserInfo{12345678901}:\n  Account {type=b}\nUserInfo{0}:\n  Account "
+       "{type=c}\n",
        {1, {"c"}}},
       {"UserInfo{0}:\n  Account {type=com.google}\n  Account {type=com.android.email}\n  Account {type=com.google}\n",
        {3, {"com.android.email", "com.google"}}},
@@ -119,7 +122,8 @@ TEST(Precheck, ReportFromRealShapedOutputs) {
   } cases[] = {
       {"owners_none.txt", "users_android9_one.txt", "account_android11_none.txt", "package_absent.txt",
        R"({"alreadyOwner":false,"otherOwner":null,"accounts":0,"accountTypes":[],"extraUsers":0,"appInstalledVersion":null})"},
-      {"owners_launcher_short.txt", "users_android12_three.txt", "account_android12_two_users.txt", "package_installed.txt",
+      {"owners_launcher_short.txt", "users_android12_three.txt", "account_android12_two_users.txt",
+       "package_installed.txt",
        R"({"alreadyOwner":true,"otherOwner":null,"accounts":2,"accountTypes":["com.google","com.netflix.mediaclient"],"extraUsers":2,"appInstalledVersion":"1.2.0"})"},
       {"owners_launcher_long.txt", "users_android9_one.txt", "account_android14_one.txt", "package_absent.txt",
        R"({"alreadyOwner":true,"otherOwner":null,"accounts":1,"accountTypes":["com.google"],"extraUsers":0,"appInstalledVersion":null})"},
@@ -153,11 +157,25 @@ TEST(LauncherApp, ComponentAndPackageChecks) {
     std::string text;
     bool valid;
   } cases[] = {
-      {"a.b/.Main", true}, {"a.b/a.b.Main", true}, {"a.b/_x.Y1", true}, {"dev.morvane.iptv/.app.MainActivity", true},
-      {"a/.Main", false}, {"a.b/", false}, {"a.b/.", false}, {"a.b/x..y", false}, {"a.b/1x", false},
-      {"a.b/x$y", false}, {"a.b/.Main;reboot", false}, {"a.b/.M ain", false}, {"", false},
-      {"a.b/.M\xC3\xA9in", false}, {"a.b/.Main\nreboot", false}, {"a.b/$(reboot)", false}, {"a.b/'x'", false},
-      {"1a.b/.Main", false}, {"a.b.Main", false},
+      {"a.b/.Main", true},
+      {"a.b/a.b.Main", true},
+      {"a.b/_x.Y1", true},
+      {"dev.morvane.iptv/.app.MainActivity", true},
+      {"a/.Main", false},
+      {"a.b/", false},
+      {"a.b/.", false},
+      {"a.b/x..y", false},
+      {"a.b/1x", false},
+      {"a.b/x$y", false},
+      {"a.b/.Main;reboot", false},
+      {"a.b/.M ain", false},
+      {"", false},
+      {"a.b/.M\xC3\xA9in", false},
+      {"a.b/.Main\nreboot", false},
+      {"a.b/$(reboot)", false},
+      {"a.b/'x'", false},
+      {"1a.b/.Main", false},
+      {"a.b.Main", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_component(c.text), c.valid) << c.text;
   EXPECT_FALSE(is_valid_package_name(std::string(250, 'a') + ".bcdef"));
@@ -203,7 +221,8 @@ TEST(LaunchCommand, ExtrasOnlyForWellFormedValues) {
       {"ABC\"34", id16, false},
   };
   for (const auto& c : cases) {
-    std::string want = c.extras ? base + " --es iptv.activation_code " + *c.code + " --es iptv.install_id " + *c.id : base;
+    std::string want =
+        c.extras ? base + " --es iptv.activation_code " + *c.code + " --es iptv.install_id " + *c.id : base;
     EXPECT_EQ(build_launch_command(c.code, c.id), want) << c.code.value_or("-") << " " << c.id.value_or("-");
   }
 }

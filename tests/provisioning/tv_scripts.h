@@ -32,7 +32,8 @@ inline const std::string kResolveLauncher =
 inline const std::string kResolveChooser =
     "priority=0 preferredOrder=0 match=0x108000 specificIndex=-1 isDefault=false\n"
     "android/com.android.internal.app.ResolverActivity\n";
-inline const std::string kInstallOk = "Performing Push Install\n/tmp/x.apk: 1 file pushed.\n\tpkg: /data/local/tmp/x.apk\nSuccess\n";
+inline const std::string kInstallOk =
+    "Performing Push Install\n/tmp/x.apk: 1 file pushed.\n\tpkg: /data/local/tmp/x.apk\nSuccess\n";
 
 // A clean TV that provisions fully: no owner, one user, no accounts, the
 // launcher absent until the install, then installed with `code`.

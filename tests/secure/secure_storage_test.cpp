@@ -43,39 +43,108 @@ TEST(SecureStorage, CommandsMapKeyringOutcomes) {
   const std::string too_big = big_object + " ";
   const Row rows[] = {
       {"get: nothing stored deletes the access token",
-       [](auto& s) { s.items = {{"access_token", "t"}}; }, [](auto& st) { return st.get(); }, "null", {},
+       [](auto& s) {
+         s.items = {{"access_token", "t"}};
+       },
+       [](auto& st) { return st.get(); },
+       "null",
+       {},
        {"get session", "remove access_token"}},
       {"get: text is answered unchanged, not checked as JSON",
-       [](auto& s) { s.items = {{"session", "not json é"}}; }, [](auto& st) { return st.get(); },
-       Json("not json é").dump(), {{"session", "not json é"}}, {"get session"}},
+       [](auto& s) {
+         s.items = {{"session", "not json é"}};
+       },
+       [](auto& st) { return st.get(); },
+       Json("not json é").dump(),
+       {{"session", "not json é"}},
+       {"get session"}},
       {"get: a read failure deletes the session",
-       [](auto& s) { s.items = {{"session", kObject}}; s.get_error = KeyringError::read_failed; },
-       [](auto& st) { return st.get(); }, "error:read_failed", {}, {"get session", "remove session"}},
-      {"get: unavailable", [](auto& s) { s.addressable = false; }, [](auto& st) { return st.get(); },
-       "error:unavailable", {}, {}},
+       [](auto& s) {
+         s.items = {{"session", kObject}};
+         s.get_error = KeyringError::read_failed;
+       },
+       [](auto& st) { return st.get(); },
+       "error:read_failed",
+       {},
+       {"get session", "remove session"}},
+      {"get: unavailable",
+       [](auto& s) { s.addressable = false; },
+       [](auto& st) { return st.get(); },
+       "error:unavailable",
+       {},
+       {}},
       {"get: invalid UTF-8 is a read failure and deletes the session",
-       [](auto& s) { s.items = {{"session", "{\"a\":\"\xff\"}"}, {"access_token", "t"}}; },
-       [](auto& st) { return st.get(); }, "error:read_failed", {{"access_token", "t"}}, {}},
-      {"set: exactly 8192 bytes is stored", {}, [&](auto& st) { return st.set(big_object); }, "null",
-       {{"session", big_object}}, {}},
-      {"set: 8193 bytes is too large, keyring untouched", {}, [&](auto& st) { return st.set(too_big); },
-       "error:too_large", {}, {}},
-      {"set: whitespace around an object is kept byte for byte", {},
-       [](auto& st) { return st.set(" \t{}\r\n"); }, "null", {{"session", " \t{}\r\n"}}, {"set session"}},
-      {"set: keyring too_large", [](auto& s) { s.set_error = KeyringError::too_large; },
-       [](auto& st) { return st.set("{}"); }, "error:too_large", {}, {}},
-      {"set: write failure", [](auto& s) { s.set_error = KeyringError::write_failed; },
-       [](auto& st) { return st.set("{}"); }, "error:write_failed", {}, {}},
-      {"set: unavailable", [](auto& s) { s.addressable = false; }, [](auto& st) { return st.set("{}"); },
-       "error:unavailable", {}, {}},
-      {"set: leaves the access token alone", [](auto& s) { s.items = {{"access_token", "t"}}; },
-       [](auto& st) { return st.set("{}"); }, "null", {{"access_token", "t"}, {"session", "{}"}}, {}},
-      {"clear: deletes both, nothing stored is fine", [](auto& s) { s.items = {{"access_token", "t"}}; },
-       [](auto& st) { return st.clear(); }, "null", {}, {"remove access_token", "remove session"}},
-      {"clear: delete failure", [](auto& s) { s.remove_error = KeyringError::delete_failed; },
-       [](auto& st) { return st.clear(); }, "error:delete_failed", {}, {}},
-      {"clear: unavailable", [](auto& s) { s.addressable = false; }, [](auto& st) { return st.clear(); },
-       "error:unavailable", {}, {}},
+       [](auto& s) {
+         s.items = {{"session", "{\"a\":\"\xff\"}"}, {"access_token", "t"}};
+       },
+       [](auto& st) { return st.get(); },
+       "error:read_failed",
+       {{"access_token", "t"}},
+       {}},
+      {"set: exactly 8192 bytes is stored",
+       {},
+       [&](auto& st) { return st.set(big_object); },
+       "null",
+       {{"session", big_object}},
+       {}},
+      {"set: 8193 bytes is too large, keyring untouched",
+       {},
+       [&](auto& st) { return st.set(too_big); },
+       "error:too_large",
+       {},
+       {}},
+      {"set: whitespace around an object is kept byte for byte",
+       {},
+       [](auto& st) { return st.set(" \t{}\r\n"); },
+       "null",
+       {{"session", " \t{}\r\n"}},
+       {"set session"}},
+      {"set: keyring too_large",
+       [](auto& s) { s.set_error = KeyringError::too_large; },
+       [](auto& st) { return st.set("{}"); },
+       "error:too_large",
+       {},
+       {}},
+      {"set: write failure",
+       [](auto& s) { s.set_error = KeyringError::write_failed; },
+       [](auto& st) { return st.set("{}"); },
+       "error:write_failed",
+       {},
+       {}},
+      {"set: unavailable",
+       [](auto& s) { s.addressable = false; },
+       [](auto& st) { return st.set("{}"); },
+       "error:unavailable",
+       {},
+       {}},
+      {"set: leaves the access token alone",
+       [](auto& s) {
+         s.items = {{"access_token", "t"}};
+       },
+       [](auto& st) { return st.set("{}"); },
+       "null",
+       {{"access_token", "t"}, {"session", "{}"}},
+       {}},
+      {"clear: deletes both, nothing stored is fine",
+       [](auto& s) {
+         s.items = {{"access_token", "t"}};
+       },
+       [](auto& st) { return st.clear(); },
+       "null",
+       {},
+       {"remove access_token", "remove session"}},
+      {"clear: delete failure",
+       [](auto& s) { s.remove_error = KeyringError::delete_failed; },
+       [](auto& st) { return st.clear(); },
+       "error:delete_failed",
+       {},
+       {}},
+      {"clear: unavailable",
+       [](auto& s) { s.addressable = false; },
+       [](auto& st) { return st.clear(); },
+       "error:unavailable",
+       {},
+       {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -90,8 +159,8 @@ TEST(SecureStorage, CommandsMapKeyringOutcomes) {
 }
 
 TEST(SecureStorage, SetRefusesAnythingButOneObject) {
-  const char* invalid[] = {"", " ", "[]", "null", "\"{}\"", "1", "true", "{}x", "{} {}", "{", "{\"a\":}",
-                           "\v{}", "\xc2\xa0{}", "{}\f"};
+  const char* invalid[] = {"",    " ",     "[]", "null",     "\"{}\"", "1",          "true",
+                           "{}x", "{} {}", "{",  "{\"a\":}", "\v{}",   "\xc2\xa0{}", "{}\f"};
   for (const char* value : invalid) {
     SCOPED_TRACE(value);
     FakeKeyringState state;
@@ -111,16 +180,24 @@ TEST(SecureStorage, StatusSelfTestRunsOnce) {
     std::vector<std::string> calls;
   };
   const StatusRow rows[] = {
-      {"persistent", {}, R"({"persistent":true,"backend":"secret-service","reason":null})",
+      {"persistent",
+       {},
+       R"({"persistent":true,"backend":"secret-service","reason":null})",
        {"address probe", "set probe", "get probe", "remove probe"}},
-      {"no handle", [](auto& s) { s.addressable = false; },
-       R"({"persistent":false,"backend":"secret-service","reason":"memory_only"})", {"address probe"}},
-      {"memory-only store", [](auto& s) { s.memory_only = true; },
-       R"({"persistent":false,"backend":"secret-service","reason":"memory_only"})", {"address probe"}},
-      {"write fails", [](auto& s) { s.set_error = KeyringError::write_failed; },
+      {"no handle",
+       [](auto& s) { s.addressable = false; },
+       R"({"persistent":false,"backend":"secret-service","reason":"memory_only"})",
+       {"address probe"}},
+      {"memory-only store",
+       [](auto& s) { s.memory_only = true; },
+       R"({"persistent":false,"backend":"secret-service","reason":"memory_only"})",
+       {"address probe"}},
+      {"write fails",
+       [](auto& s) { s.set_error = KeyringError::write_failed; },
        R"({"persistent":false,"backend":"secret-service","reason":"write_failed"})",
        {"address probe", "set probe"}},
-      {"read fails", [](auto& s) { s.get_error = KeyringError::read_failed; },
+      {"read fails",
+       [](auto& s) { s.get_error = KeyringError::read_failed; },
        R"({"persistent":false,"backend":"secret-service","reason":"readback_failed"})",
        {"address probe", "set probe", "get probe", "remove probe"}},
   };
@@ -150,17 +227,41 @@ TEST(SecureStorage, ReadAheadAnswersTheFirstGetOnce) {
     std::vector<std::string> calls_by_get;  // the keyring calls get() itself made
   };
   const AheadRow rows[] = {
-      {"a stored session", [](auto& s) { s.items = {{"session", kObject}}; }, {}, Json(kObject).dump(), {}},
+      {"a stored session",
+       [](auto& s) {
+         s.items = {{"session", kObject}};
+       },
+       {},
+       Json(kObject).dump(),
+       {}},
       {"nothing stored", {}, {}, "null", {}},
-      {"a read failure", [](auto& s) { s.items = {{"session", kObject}}; s.get_error = KeyringError::read_failed; },
-       {}, "error:read_failed", {}},
+      {"a read failure",
+       [](auto& s) {
+         s.items = {{"session", kObject}};
+         s.get_error = KeyringError::read_failed;
+       },
+       {},
+       "error:read_failed",
+       {}},
       {"the keyring changed meanwhile: only the storage's own changes count",
-       [](auto& s) { s.items = {{"session", kObject}}; }, [](auto& s, auto&) { s.items.clear(); },
-       Json(kObject).dump(), {}},
-      {"set() before the first get()", {}, [](auto&, auto& st) { st.set("{\"new\":1}"); },
-       Json("{\"new\":1}").dump(), {"get session"}},
-      {"clear() before the first get()", [](auto& s) { s.items = {{"session", kObject}}; },
-       [](auto&, auto& st) { st.clear(); }, "null", {"get session", "remove access_token"}},
+       [](auto& s) {
+         s.items = {{"session", kObject}};
+       },
+       [](auto& s, auto&) { s.items.clear(); },
+       Json(kObject).dump(),
+       {}},
+      {"set() before the first get()",
+       {},
+       [](auto&, auto& st) { st.set("{\"new\":1}"); },
+       Json("{\"new\":1}").dump(),
+       {"get session"}},
+      {"clear() before the first get()",
+       [](auto& s) {
+         s.items = {{"session", kObject}};
+       },
+       [](auto&, auto& st) { st.clear(); },
+       "null",
+       {"get session", "remove access_token"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -186,8 +287,8 @@ TEST(SecureStorage, ReadAheadRunsTheSessionReadThenTheSelfTestOnce) {
   SecureStorage storage(std::make_unique<FakeKeyring>(state));
   storage.read_ahead();
   storage.status();
-  const std::vector<std::string> expected = {"get session",  "remove access_token", "address probe",
-                                             "set probe",    "get probe",           "remove probe"};
+  const std::vector<std::string> expected = {"get session", "remove access_token", "address probe",
+                                             "set probe",   "get probe",           "remove probe"};
   EXPECT_EQ(state.calls, expected);
   EXPECT_EQ(outcome([&] { return storage.get(); }), "null");
   EXPECT_EQ(state.calls.size(), expected.size());

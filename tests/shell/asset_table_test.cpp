@@ -114,15 +114,20 @@ TEST(SchemeServer, ServesPagesWithThePolicyAndTypesByExtension) {
   ASSERT_TRUE(script);
   EXPECT_EQ(script->content_type, "text/javascript; charset=utf-8");
   EXPECT_TRUE(script->csp.empty());
-  for (const char* miss : {"tarsel://localhost/nope.js", "tarsel://elsewhere/index.html", "https://localhost/index.html",
-                           "tarsel://localhost.evil/index.html", "tarsel://localhost:8080/index.html"})
+  for (const char* miss :
+       {"tarsel://localhost/nope.js", "tarsel://elsewhere/index.html", "https://localhost/index.html",
+        "tarsel://localhost.evil/index.html", "tarsel://localhost:8080/index.html"})
     EXPECT_FALSE(serve_asset(t, miss)) << miss;
 
   const std::pair<const char*, const char*> types[] = {
-      {"/a.css", "text/css; charset=utf-8"}, {"/a.mjs", "text/javascript; charset=utf-8"},
-      {"/f.woff2", "font/woff2"},           {"/f.woff", "font/woff"},
-      {"/i.png", "image/png"},              {"/i.svg", "image/svg+xml"},
-      {"/m.json", "application/json"},      {"/x.bin", "application/octet-stream"},
+      {"/a.css", "text/css; charset=utf-8"},
+      {"/a.mjs", "text/javascript; charset=utf-8"},
+      {"/f.woff2", "font/woff2"},
+      {"/f.woff", "font/woff"},
+      {"/i.png", "image/png"},
+      {"/i.svg", "image/svg+xml"},
+      {"/m.json", "application/json"},
+      {"/x.bin", "application/octet-stream"},
       {"/dir.js/file", "application/octet-stream"},
   };
   for (const auto& [path, type] : types) EXPECT_EQ(content_type_for(path), type) << path;

@@ -164,7 +164,7 @@ TEST(BridgeCall, NestingCountsBracketsOutsideStringsOnly) {
       {"[[1]]", 1, false},
       {R"(["[[[[", "\"[[["])", 1, true},  // brackets in strings, an escaped quote
       {R"(["\\", [[]]])", 2, false},      // an escaped backslash ends its string
-      {"]]]][[", 2, true},                  // closings before openings never go below zero
+      {"]]]][[", 2, true},                // closings before openings never go below zero
       {"", 0, true},
   };
   for (const auto& [text, depth, within] : cases) EXPECT_EQ(json_nesting_within(text, depth), within) << text;
@@ -304,7 +304,8 @@ TEST_F(BridgeCoreTest, EventCommandsWordTheirArgumentErrorsLikeCommands) {
     EXPECT_EQ(last(), answer);
   }
   call("event_unlisten", {{"event", "provision://step"}});
-  EXPECT_EQ(last(), "err invalid args `id` for command `event_unlisten`: command event_unlisten missing required key id");
+  EXPECT_EQ(last(),
+            "err invalid args `id` for command `event_unlisten`: command event_unlisten missing required key id");
   EXPECT_EQ(core.subscription_count(), 0u);
 }
 

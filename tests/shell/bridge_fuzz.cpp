@@ -27,8 +27,7 @@ std::string message_of(const std::uint8_t* data, std::size_t size) {
     case 0: return rest;
     case 1: return R"({"cmd":"device_list","args":)" + rest + "}";
     case 2: return R"({"cmd":"device_list","args":)" + repeat("[", depth) + inner + repeat("]", depth) + "}";
-    default:
-      return R"({"cmd":"device_list","args":)" + repeat(R"({"a":)", depth) + inner + repeat("}", depth) + "}";
+    default: return R"({"cmd":"device_list","args":)" + repeat(R"({"a":)", depth) + inner + repeat("}", depth) + "}";
   }
 }
 

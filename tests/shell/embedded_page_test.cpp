@@ -28,19 +28,18 @@ const std::array<CommandEntry, 4> kSessionStubs = {{
 
 bool front_end_embedded() {
   const auto entries = embedded_assets().entries();
-  return std::any_of(entries.begin(), entries.end(), [](const AssetEntry& e) {
-    return e.path.find("/plus-jakarta-sans-") != std::string_view::npos;
-  });
+  return std::any_of(entries.begin(), entries.end(),
+                     [](const AssetEntry& e) { return e.path.find("/plus-jakarta-sans-") != std::string_view::npos; });
 }
 
 // Without the front end's build output only the placeholder page is
 // embedded: these tests need the real one, and CI always builds it.
-#define REQUIRE_FRONT_END()                                                                        \
-  do {                                                                                             \
-    if (!front_end_embedded()) {                                                                   \
-      if (std::getenv("CI")) FAIL() << "the front end's build output was not embedded";            \
-      GTEST_SKIP() << "no front-end build output embedded (run npm run build in frontend/)";       \
-    }                                                                                              \
+#define REQUIRE_FRONT_END()                                                                  \
+  do {                                                                                       \
+    if (!front_end_embedded()) {                                                             \
+      if (std::getenv("CI")) FAIL() << "the front end's build output was not embedded";      \
+      GTEST_SKIP() << "no front-end build output embedded (run npm run build in frontend/)"; \
+    }                                                                                        \
   } while (0)
 
 class PreferDarkTheme {
@@ -82,19 +81,19 @@ TEST(EmbeddedPage, TheCallModuleIsFetchedWithTheMainScript) {
 
 bool requested(const std::string& subset) {
   const std::string prefix = "/assets/plus-jakarta-sans-" + subset + "-400-normal-";
-  return std::any_of(WebHarness::requests().begin(), WebHarness::requests().end(), [&](const std::string& p) {
-    return p.starts_with(prefix) && p.ends_with(".woff2");
-  });
+  return std::any_of(WebHarness::requests().begin(), WebHarness::requests().end(),
+                     [&](const std::string& p) { return p.starts_with(prefix) && p.ends_with(".woff2"); });
 }
 
 // Shows a paragraph of text in the page's font; once it has been painted,
 // waits until every face it asked for has loaded.
 void render(WebHarness& h, const std::string& text) {
-  Json done = h.run("const p = document.createElement('p'); p.style.fontWeight = '400'; p.textContent = " +
-                    Json(text).dump() + "; document.body.append(p);"
-                    " for (let i = 0; i < 2; ++i) await new Promise(r => requestAnimationFrame(r));"
-                    " while (document.fonts.status !== 'loaded') await document.fonts.ready;"
-                    " return document.fonts.status");
+  Json done =
+      h.run("const p = document.createElement('p'); p.style.fontWeight = '400'; p.textContent = " + Json(text).dump() +
+            "; document.body.append(p);"
+            " for (let i = 0; i < 2; ++i) await new Promise(r => requestAnimationFrame(r));"
+            " while (document.fonts.status !== 'loaded') await document.fonts.ready;"
+            " return document.fonts.status");
   ASSERT_EQ(done, "loaded");
 }
 

@@ -23,8 +23,7 @@ class WebHarness {
  public:
   // Shows the test pages (and waits for their script), or the given assets'
   // index.html (and waits for its load only).
-  explicit WebHarness(std::span<const CommandEntry> table = command_table(),
-                      const AssetTable* assets = nullptr);
+  explicit WebHarness(std::span<const CommandEntry> table = command_table(), const AssetTable* assets = nullptr);
   ~WebHarness();
 
   // Loads a URI (or HTML with a base URI) and waits until the load finished.

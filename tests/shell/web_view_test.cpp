@@ -117,7 +117,7 @@ TEST(WebView, SubscriptionsDeliverUntilCancelledOrReloaded) {
   ASSERT_TRUE(id.is_number());
   h.bridge->emit("provision://step", Json{{"serial", "tv-1"}, {"step", "install"}});
   h.bridge->emit("workspace://action", Json{{"outcome", 1}});  // nobody listens
-  h.run("return await call('app_version', {})");  // the FIFO delivers the event first
+  h.run("return await call('app_version', {})");               // the FIFO delivers the event first
   Json received = h.run("return window.received");
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0]["id"], id);
@@ -132,8 +132,7 @@ TEST(WebView, SubscriptionsDeliverUntilCancelledOrReloaded) {
   h.run("return await call('app_version', {})");
   EXPECT_EQ(h.run("return window.received[1].payload"), tricky);
 
-  EXPECT_EQ(h.run("return await call('event_unlisten', {event: 'provision://step', id: " + id.dump() + "})"),
-            Json());
+  EXPECT_EQ(h.run("return await call('event_unlisten', {event: 'provision://step', id: " + id.dump() + "})"), Json());
   h.bridge->emit("provision://step", Json{{"serial", "tv-2"}});
   h.run("return await call('app_version', {})");
   EXPECT_EQ(h.run("return window.received.length"), 2);

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
     direct += std::chrono::duration<double, std::milli>(t2 - t1).count();
   }
-  std::printf("runs %d: AdbExe %.2f ms/run, adb direct %.2f ms/run, ratio %.3f\n", runs, ours / runs,
-              direct / runs, ours / direct);
+  std::printf("runs %d: AdbExe %.2f ms/run, adb direct %.2f ms/run, ratio %.3f\n", runs, ours / runs, direct / runs,
+              ours / direct);
   return 0;
 }

@@ -102,9 +102,12 @@ std::string run_capture(const fs::path& program, const std::vector<std::string>&
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(p[0], buf, sizeof buf);
-    if (n > 0) out.append(buf, static_cast<std::size_t>(n));
-    else if (n < 0 && errno == EINTR) continue;
-    else break;
+    if (n > 0)
+      out.append(buf, static_cast<std::size_t>(n));
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      break;
   }
   ::close(p[0]);
   int st = 0;

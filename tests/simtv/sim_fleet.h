@@ -34,7 +34,8 @@ std::string unique_loopback_host();
 std::uint16_t free_loopback_port();
 
 // Runs `program args...` directly and returns stdout + stderr.
-std::string run_capture(const std::filesystem::path& program, const std::vector<std::string>& args, int* status = nullptr);
+std::string run_capture(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        int* status = nullptr);
 
 class AdbServerEnv {
  public:

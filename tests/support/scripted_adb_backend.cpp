@@ -18,7 +18,8 @@ std::string target_of(const std::string& host, std::uint16_t port) { return host
 
 std::string not_found_text(const std::string& command) {
   auto start = command.find_first_not_of(" \t\n");
-  std::string word = start == std::string::npos ? "" : command.substr(start, command.find_first_of(" \t\n", start) - start);
+  std::string word =
+      start == std::string::npos ? "" : command.substr(start, command.find_first_of(" \t\n", start) - start);
   return "/system/bin/sh: " + word + ": not found\n";
 }
 

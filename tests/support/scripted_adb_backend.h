@@ -81,10 +81,10 @@ class ScriptedAdbBackend : public AdbBackend {
   void on_connect_until(const std::string& target, std::vector<ConnectStage> stages, Scripted<DeviceEntry> result);
   void on_switch_to_tcp(const std::string& target, std::vector<ConnectStage> stages, Scripted<DeviceEntry> result);
   void on_pair(const std::string& target, Scripted<std::optional<std::string>> result);
-  void on_install(const std::string& serial, std::vector<Scripted<std::string>> replies);  // "" = any
+  void on_install(const std::string& serial, std::vector<Scripted<std::string>> replies);     // "" = any
   void on_uninstall(const std::string& package, std::vector<Scripted<std::string>> replies);  // "" = any
-  void on_screencap(const std::string& serial, Scripted<Bytes> reply);  // "" = any
-  void on_reboot(const std::string& serial, std::optional<AdbError> error);  // "" = any
+  void on_screencap(const std::string& serial, Scripted<Bytes> reply);                        // "" = any
+  void on_reboot(const std::string& serial, std::optional<AdbError> error);                   // "" = any
 
   // Runs before every call is answered (after it is recorded): gates,
   // counters, sleeps for concurrency tests.

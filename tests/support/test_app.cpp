@@ -19,9 +19,9 @@ TempDir::~TempDir() {
 Answer TestApp::call(const std::string& command, Json args, const std::string& window) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto fut = promise->get_future();
-  handle_invocation(dispatcher,
-                    Invocation{command, std::move(args), window,
-                               Responder([promise](Answer a) { promise->set_value(std::move(a)); })},
+  handle_invocation(dispatcher, Invocation{command, std::move(args), window, Responder([promise](Answer a) {
+                                             promise->set_value(std::move(a));
+                                           })},
                     true);
   return fut.get();
 }

@@ -1,5 +1,5 @@
-#include "app/commands/handlers.h"
 #include "app/network_info.h"
+#include "app/commands/handlers.h"
 #include "core/lan_interface.h"
 
 namespace tarsel::commands {

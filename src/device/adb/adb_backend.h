@@ -58,14 +58,13 @@ class AdbBackend {
   // "connect host:port", then the listed entry for that target.
   virtual DeviceEntry adb_connect(const std::string& host, std::uint16_t port) = 0;
   // Connect, then wait up to `wait` for the TV's authorisation.
-  virtual DeviceEntry adb_connect_until(const std::string& host, std::uint16_t port,
-                                        std::chrono::nanoseconds wait, const ConnectProgress& progress) = 0;
+  virtual DeviceEntry adb_connect_until(const std::string& host, std::uint16_t port, std::chrono::nanoseconds wait,
+                                        const ConnectProgress& progress) = 0;
   // Pairing with a code (sent on adb's stdin, never in argv). The guid, when adb printed one.
-  virtual std::optional<std::string> adb_pair(const std::string& host, std::uint16_t port,
-                                              const std::string& code) = 0;
+  virtual std::optional<std::string> adb_pair(const std::string& host, std::uint16_t port, const std::string& code) = 0;
   // Switch a wireless-debugging connection to classic TCP on 5555 and reconnect.
-  virtual DeviceEntry adb_switch_to_tcp(const std::string& host, std::uint16_t port,
-                                        std::chrono::nanoseconds wait, const ConnectProgress& progress) = 0;
+  virtual DeviceEntry adb_switch_to_tcp(const std::string& host, std::uint16_t port, std::chrono::nanoseconds wait,
+                                        const ConnectProgress& progress) = 0;
   // "install -r -t [-d] APK"; the output text (the caller reads "Success").
   virtual std::string adb_install(const std::string& serial, const std::filesystem::path& apk,
                                   bool allow_downgrade) = 0;

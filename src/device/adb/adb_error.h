@@ -39,9 +39,9 @@ enum class WirelessErrorKind : std::uint8_t {
   unsupported = 10,
 };
 // The kinds' names, in the order of their values.
-inline constexpr auto kWirelessErrorKindNames = std::to_array<std::string_view>(
-    {"wrong_code", "pair_refused", "network", "tls", "not_paired", "connect_refused", "tcpip_failed", "auth_pending",
-     "protocol", "key", "unsupported"});
+inline constexpr auto kWirelessErrorKindNames =
+    std::to_array<std::string_view>({"wrong_code", "pair_refused", "network", "tls", "not_paired", "connect_refused",
+                                     "tcpip_failed", "auth_pending", "protocol", "key", "unsupported"});
 inline constexpr int kWirelessErrorKindCount = static_cast<int>(kWirelessErrorKindNames.size());
 static_assert(kWirelessErrorKindCount == static_cast<int>(WirelessErrorKind::unsupported) + 1);
 
@@ -62,9 +62,9 @@ struct AdbError {
   };
 
   Kind kind = Kind::Io;
-  std::string text;    // NotAvailable, NotFound (serial), ConnectFailed, Io
-  std::string label;   // Timeout
-  std::uint64_t secs = 0;  // Timeout
+  std::string text;                                            // NotAvailable, NotFound (serial), ConnectFailed, Io
+  std::string label;                                           // Timeout
+  std::uint64_t secs = 0;                                      // Timeout
   WirelessErrorKind wireless = WirelessErrorKind::wrong_code;  // Wireless
 
   static AdbError not_available(std::string text);

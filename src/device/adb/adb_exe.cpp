@@ -135,9 +135,9 @@ class AdbExe final : public AdbBackend {
         const auto& e = f.error();
         using K = AdbError::Kind;
         bool final = e.kind == K::NotAvailable || e.kind == K::Unauthorized ||
-                     (e.kind == K::Wireless && (e.wireless == WirelessErrorKind::auth_pending ||
-                                                e.wireless == WirelessErrorKind::key ||
-                                                e.wireless == WirelessErrorKind::unsupported));
+                     (e.kind == K::Wireless &&
+                      (e.wireless == WirelessErrorKind::auth_pending || e.wireless == WirelessErrorKind::key ||
+                       e.wireless == WirelessErrorKind::unsupported));
         if (final || Clock::now() >= deadline) throw;
         std::this_thread::sleep_for(500ms);
       }
@@ -170,10 +170,9 @@ class AdbExe final : public AdbBackend {
 
   Bytes adb_screencap(const std::string& serial) override {
     require_serial(serial);
-    AdbOutput out = run_adb_with_timeout(path_, {"-s", serial, "exec-out", "screencap", "-p"}, kAdbDeadline,
-                                         "screencap");
-    if (out.exited_zero() && !out.stdout_bytes.empty())
-      return Bytes(out.stdout_bytes.begin(), out.stdout_bytes.end());
+    AdbOutput out =
+        run_adb_with_timeout(path_, {"-s", serial, "exec-out", "screencap", "-p"}, kAdbDeadline, "screencap");
+    if (out.exited_zero() && !out.stdout_bytes.empty()) return Bytes(out.stdout_bytes.begin(), out.stdout_bytes.end());
     throw_adb_if(adb_server_failure(out.stderr_bytes));
     throw_adb_if(classify_adb_output(utf8_lossy(strip_adb_status_lines(out.stderr_bytes)), serial));
     throw_adb(AdbError::io("no output"));

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.h"
 #include "device/adb/adb_error.h"
+#include "platform/result.h"
 
 namespace tarsel {
 

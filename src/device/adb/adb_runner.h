@@ -49,7 +49,6 @@ AdbOutput run_adb_with_timeout(const std::filesystem::path& adb, const std::vect
 // NotAvailable, adb's own device errors are thrown. The exit status is not
 // looked at.
 std::string run_adb_text(const std::filesystem::path& adb, const std::vector<std::string>& args,
-                         std::chrono::nanoseconds timeout, const std::string& label,
-                         const std::string& serial = "");
+                         std::chrono::nanoseconds timeout, const std::string& label, const std::string& serial = "");
 
 }  // namespace tarsel

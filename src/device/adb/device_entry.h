@@ -13,7 +13,7 @@ namespace tarsel {
 enum class DeviceState : std::uint8_t { device = 0, unauthorized = 1, offline = 2, unknown = 3 };
 enum class DeviceTransport : std::uint8_t { usb = 0, tcp = 1 };
 
-std::string_view device_state_name(DeviceState state);          // "device", ...
+std::string_view device_state_name(DeviceState state);              // "device", ...
 std::string_view device_transport_name(DeviceTransport transport);  // "usb" / "tcp"
 
 // One device of adb's device list.

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/result.h"
-#include "device/adb/device_entry.h"
 #include "device/adb/adb_error.h"
+#include "device/adb/device_entry.h"
+#include "platform/result.h"
 
 namespace tarsel {
 

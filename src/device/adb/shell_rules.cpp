@@ -51,8 +51,6 @@ bool is_valid_property_name(std::string_view name) {
   return true;
 }
 
-std::uint32_t parse_sdk_level(std::string_view text) {
-  return parse_u32(text).value_or(0);
-}
+std::uint32_t parse_sdk_level(std::string_view text) { return parse_u32(text).value_or(0); }
 
 }  // namespace tarsel

@@ -1,5 +1,5 @@
-#include "device/commands/handlers.h"
 #include "device/downloads/apk_fetch.h"
+#include "device/commands/handlers.h"
 
 namespace tarsel::commands {
 

@@ -49,21 +49,15 @@ bool is_valid_pair_code(std::string_view code) {
 std::string connect_error_code(const AdbError& err) {
   using K = AdbError::Kind;
   switch (err.kind) {
-    case K::NotAvailable:
-      return "adb_missing";
-    case K::Unauthorized:
-      return "unauthorized";
-    case K::PairFailed:
-      return "pair_failed";
-    case K::Wireless:
-      return std::string(wireless_error_kind_name(err.wireless));
-    case K::Timeout:
-      return "timeout";
+    case K::NotAvailable: return "adb_missing";
+    case K::Unauthorized: return "unauthorized";
+    case K::PairFailed: return "pair_failed";
+    case K::Wireless: return std::string(wireless_error_kind_name(err.wireless));
+    case K::Timeout: return "timeout";
     case K::NotFound:
     case K::Offline:
     case K::ConnectFailed:
-    case K::Io:
-      break;
+    case K::Io: break;
   }
   return "failed";
 }

@@ -9,13 +9,12 @@
 
 namespace tarsel {
 
-std::filesystem::path apk_cache_dir(const Folders& folders) {
-  return require_folder(folders.cache_dir()) / "apk";
-}
+std::filesystem::path apk_cache_dir(const Folders& folders) { return require_folder(folders.cache_dir()) / "apk"; }
 
 bool is_final_cache_name(const std::string& name) {
   if (name.size() != 68 || !name.ends_with(".apk")) return false;
-  return std::all_of(name.begin(), name.begin() + 64, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return std::all_of(name.begin(), name.begin() + 64,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 Result<std::filesystem::path, CachedApkPathError> cached_apk_path(const std::filesystem::path& apk,

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/result.h"
 #include "platform/folders.h"
+#include "platform/result.h"
 
 namespace tarsel {
 

@@ -42,7 +42,7 @@ struct Transfer {
   std::uint64_t count = 0;
   Sha256 sha;
   TemporaryFile part;               // this transfer's own file, once the body starts
-  long refused_status = 0;         // a 400-599 answer seen before any byte was written
+  long refused_status = 0;          // a 400-599 answer seen before any byte was written
   std::optional<ApkError> failure;  // why the write callback stopped the transfer
 
   bool open_part() {

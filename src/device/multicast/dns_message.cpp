@@ -158,9 +158,7 @@ bool read_record(Reader& r, DnsRecord& rec) {
       rec.data = a;
       break;
     }
-    default:
-      r.bytes(rdlen);
-      break;
+    default: r.bytes(rdlen); break;
   }
   return r.ok && r.pos == end;
 }
@@ -329,7 +327,8 @@ std::optional<DnsMessage> parse_dns_message(std::span<const std::uint8_t> packet
     q.qclass = r.u16();
     if (!r.ok) return std::nullopt;
   }
-  for (auto [count, section] : {std::pair{an, &m.answers}, std::pair{ns, &m.authorities}, std::pair{ar, &m.additionals}}) {
+  for (auto [count, section] :
+       {std::pair{an, &m.answers}, std::pair{ns, &m.authorities}, std::pair{ar, &m.additionals}}) {
     section->reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       if (!read_record(r, section->emplace_back())) return std::nullopt;

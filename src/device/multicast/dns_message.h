@@ -32,7 +32,7 @@ inline constexpr std::uint16_t kFlagResponse = 0x8000;
 
 inline constexpr std::size_t kMaxNameBytes = 255;  // wire form, root byte included
 inline constexpr std::size_t kMaxLabelBytes = 63;
-inline constexpr std::size_t kMaxRecords = 512;    // questions and records together
+inline constexpr std::size_t kMaxRecords = 512;  // questions and records together
 inline constexpr int kMaxPointerHops = 64;
 inline constexpr std::size_t kMaxPacketBytes = 9000;
 

@@ -116,11 +116,11 @@ struct MdnsBrowser::Impl {
   // What the answers taught us, keyed by lower-cased name text.
   std::map<std::string, Instance> instances;
   std::map<Ipv4, std::size_t> names_per_sender;
-  std::map<std::string, SrvData> srv;                            // instance ->
-  std::map<std::string, std::vector<TxtEntry>> txt;              // instance ->
-  std::map<std::string, AddressSet> addresses;                   // host ->
-  std::map<std::string, std::set<std::string>> host_instances;   // host -> instances whose SRV names it
-  std::map<std::string, Clock::time_point> last_follow_up;       // instance or host ->
+  std::map<std::string, SrvData> srv;                           // instance ->
+  std::map<std::string, std::vector<TxtEntry>> txt;             // instance ->
+  std::map<std::string, AddressSet> addresses;                  // host ->
+  std::map<std::string, std::set<std::string>> host_instances;  // host -> instances whose SRV names it
+  std::map<std::string, Clock::time_point> last_follow_up;      // instance or host ->
   Clock::time_point next_follow_up_scan{};
 
   explicit Impl(WakeSignal signal) : wake_signal(std::move(signal)) {}

@@ -20,7 +20,6 @@ namespace {
 // before it fills the disk.
 constexpr std::uint64_t kMaxEntryBytes = 64ull << 20;
 
-
 std::string zip_text(zip_error_t* ze) {
   if (zip_error_code_zip(ze) == ZIP_ER_CRC) return "Invalid checksum";
   return zip_error_strerror(ze);

@@ -191,7 +191,6 @@ pid_t spawn(const ChildRequest& req, int stdin_fd, int stdout_fd, int stderr_fd)
 
 }  // namespace
 
-
 ChildOutput run_child(const ChildRequest& req) {
   ignore_sigpipe_once();
   const auto deadline = Clock::now() + req.timeout;

@@ -39,14 +39,26 @@ std::error_code empty_dir(int dirfd) {
     if (maybe_dir) {
       int sub = openat(dirfd, ent->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (sub >= 0) {
-        if (auto ec = empty_dir(sub)) { result = ec; break; }
-        if (unlinkat(dirfd, ent->d_name, AT_REMOVEDIR) != 0 && errno != ENOENT) { result = errno_code(errno); break; }
+        if (auto ec = empty_dir(sub)) {
+          result = ec;
+          break;
+        }
+        if (unlinkat(dirfd, ent->d_name, AT_REMOVEDIR) != 0 && errno != ENOENT) {
+          result = errno_code(errno);
+          break;
+        }
         continue;
       }
       if (errno == ENOENT) continue;
-      if (errno != ENOTDIR && errno != ELOOP) { result = errno_code(errno); break; }
+      if (errno != ENOTDIR && errno != ELOOP) {
+        result = errno_code(errno);
+        break;
+      }
     }
-    if (unlinkat(dirfd, ent->d_name, 0) != 0 && errno != ENOENT) { result = errno_code(errno); break; }
+    if (unlinkat(dirfd, ent->d_name, 0) != 0 && errno != ENOENT) {
+      result = errno_code(errno);
+      break;
+    }
   }
   closedir(dir);
   return result;

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 std::string random_suffix() {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 gen{std::random_device{}()};
@@ -29,7 +28,8 @@ std::string random_suffix() {
 }
 
 bool same_file(int fd, const fs::path& path) {
-  struct stat held {}, named {};
+  struct stat held {
+  }, named{};
   if (::fstat(fd, &held) != 0 || ::lstat(path.c_str(), &named) != 0) return false;
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
@@ -121,9 +121,8 @@ std::string write_new_file(const fs::path& dir, std::string_view contents,
     for (unsigned n = 1;; ++n) {
       std::string name = name_for(n);
       // linkat never replaces an entry and never follows one at the new name.
-      int rc = temp_name.empty()
-                   ? ::linkat(AT_FDCWD, self.c_str(), dir_fd.get(), name.c_str(), AT_SYMLINK_FOLLOW)
-                   : ::linkat(dir_fd.get(), temp_name.c_str(), dir_fd.get(), name.c_str(), 0);
+      int rc = temp_name.empty() ? ::linkat(AT_FDCWD, self.c_str(), dir_fd.get(), name.c_str(), AT_SYMLINK_FOLLOW)
+                                 : ::linkat(dir_fd.get(), temp_name.c_str(), dir_fd.get(), name.c_str(), 0);
       if (rc == 0) {
         drop_temp();
         ::fsync(dir_fd.get());

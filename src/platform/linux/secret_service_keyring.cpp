@@ -22,7 +22,14 @@ SecretSchema schema_named(const std::string& name) {
   return {name.c_str(),
           SECRET_SCHEMA_DONT_MATCH_NAME,
           {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
-          0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+          0,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr};
 }
 
 constexpr const char* kSessionCollection = "/org/freedesktop/secrets/collection/session";
@@ -87,9 +94,9 @@ class SecretServiceKeyring final : public Keyring {
     SecretValue* value = secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), "text/plain");
     std::string label = "Tarsel Installer (" + acc + ")";
     ErrorOwner e;
-    gboolean ok = secret_password_store_binary_sync(&schema_, SECRET_COLLECTION_DEFAULT, label.c_str(), value,
-                                                    nullptr, &e.err, "service", service_.c_str(), "account",
-                                                    acc.c_str(), nullptr);
+    gboolean ok =
+        secret_password_store_binary_sync(&schema_, SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &e.err,
+                                          "service", service_.c_str(), "account", acc.c_str(), nullptr);
     secret_value_unref(value);
     if (service_missing(e.err)) return KeyringError::unavailable;
     if (!ok || e.err) return KeyringError::write_failed;

@@ -21,8 +21,7 @@ std::optional<fs::path> home_dir() {
   struct passwd pw {};
   struct passwd* result = nullptr;
   char buf[4096];
-  if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_dir &&
-      *result->pw_dir)
+  if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_dir && *result->pw_dir)
     return fs::path(result->pw_dir);
   return std::nullopt;
 }

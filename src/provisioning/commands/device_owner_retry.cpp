@@ -19,9 +19,9 @@ Json device_owner_retry(CommandContext& ctx) {
     auto on_step = [&](const StepRecord& r) {
       if (r.status != OutcomeStatus::skipped) emit_provision_step(app, serial, r);
     };
-    ProvisionResult result = run_provisioning(
-        *adb, job, {StepId::precheck, StepId::device_owner, StepId::launch, StepId::verify}, ProvisionMode::retry,
-        on_step, on_command);
+    ProvisionResult result =
+        run_provisioning(*adb, job, {StepId::precheck, StepId::device_owner, StepId::launch, StepId::verify},
+                         ProvisionMode::retry, on_step, on_command);
     std::erase_if(result.steps, [](const StepRecord& r) { return r.status == OutcomeStatus::skipped; });
     result.ok = std::none_of(result.steps.begin(), result.steps.end(),
                              [](const StepRecord& r) { return r.status == OutcomeStatus::fail; });

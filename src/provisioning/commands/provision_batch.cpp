@@ -104,12 +104,14 @@ Json provision_batch(CommandContext& ctx) {
   }
 
   AppHandle app = ctx.app();
-  static const std::vector<StepId> kAllSteps = {StepId::props,  StepId::precheck, StepId::install, StepId::device_owner,
+  static const std::vector<StepId> kAllSteps = {StepId::props, StepId::precheck, StepId::install, StepId::device_owner,
                                                 StepId::grant, StepId::launch,   StepId::verify};
   auto shared_jobs = std::make_shared<const std::vector<ProvisionJob>>(std::move(jobs));
   std::function<ProvisionResult(std::size_t)> work = [adb, app, shared_jobs](std::size_t i) {
     const ProvisionJob& job = (*shared_jobs)[i];
-    auto on_command = [&](StepId step, std::string_view label) { emit_provision_progress(app, job.serial, step, label); };
+    auto on_command = [&](StepId step, std::string_view label) {
+      emit_provision_progress(app, job.serial, step, label);
+    };
     auto on_step = [&](const StepRecord& r) { emit_provision_step(app, job.serial, r); };
     return run_provisioning(*adb, job, kAllSteps, ProvisionMode::full, on_step, on_command);
   };

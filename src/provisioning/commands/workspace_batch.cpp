@@ -79,13 +79,15 @@ BatchAction decode_action(const Json& v) {
     a.kind = read_kind(v[0]);
     std::size_t fields = v.size() - 1;
     if (a.kind != BatchKind::install) {
-      if (fields != 0) throw ActionDecodeError{"invalid length " + std::to_string(fields) + ", expected 0 elements in sequence"};
+      if (fields != 0)
+        throw ActionDecodeError{"invalid length " + std::to_string(fields) + ", expected 0 elements in sequence"};
       return a;
     }
     if (fields < 3)
       throw ActionDecodeError{"invalid length " + std::to_string(fields) +
                               ", expected struct variant BatchAction::Install with 3 elements"};
-    if (fields > 3) throw ActionDecodeError{"invalid length " + std::to_string(fields) + ", expected 3 elements in sequence"};
+    if (fields > 3)
+      throw ActionDecodeError{"invalid length " + std::to_string(fields) + ", expected 3 elements in sequence"};
     if (!v[1].is_string()) throw ActionDecodeError{invalid_type(v[1], "path string")};
     if (!v[2].is_string()) throw ActionDecodeError{invalid_type(v[2], "a string")};
     a.apk = v[1].get<std::string>();
@@ -113,12 +115,14 @@ std::optional<std::string> read_batch_id(const CommandContext& ctx) {
   std::optional<std::string> id = command_arg_opt_string(ctx, "batchId");
   if (!id) return id;
   bool plain = !id->empty() && id->size() <= 64;
-  for (char c : *id) plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-');
+  for (char c : *id)
+    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-');
   if (!plain) throw_invalid_arg(ctx, "batchId", "expected 1 to 64 letters, digits or \"-\"");
   return id;
 }
 
-void emit_workspace_action(const AppHandle& app, const std::optional<std::string>& batch_id, const ActionOutcome& outcome) {
+void emit_workspace_action(const AppHandle& app, const std::optional<std::string>& batch_id,
+                           const ActionOutcome& outcome) {
   Json payload = Json::object();
   payload["outcome"] = serialize_action_outcome(outcome);
   if (batch_id) payload["batchId"] = *batch_id;
@@ -142,9 +146,8 @@ Json workspace_batch(CommandContext& ctx) {
   if (action.kind == BatchKind::install) {
     std::filesystem::path cache = apk_cache_dir(ctx.folders());
     // One digest check for the whole batch; every TV installs the canonical file.
-    action.apk = run_blocking([apk = action.apk, cache, sha = action.sha256] {
-      return value_or_throw(verify_cached_apk(apk, cache, sha));
-    });
+    action.apk = run_blocking(
+        [apk = action.apk, cache, sha = action.sha256] { return value_or_throw(verify_cached_apk(apk, cache, sha)); });
   }
   AppHandle app = ctx.app();
   auto shared_action = std::make_shared<const BatchAction>(std::move(action));
@@ -155,10 +158,10 @@ Json workspace_batch(CommandContext& ctx) {
     return action_outcome_fail((*serials)[i], "unknown");
   };
   // The event leaves while the TV's permit is still held.
-  std::function<void(std::size_t, const ActionOutcome&)> on_done = [app, batch_id](std::size_t, const ActionOutcome& o) {
-    emit_workspace_action(app, batch_id, o);
-  };
-  auto outcomes = run_ordered_batch<ActionOutcome>(serials->size(), batch_permits(concurrency), work, fallback, on_done);
+  std::function<void(std::size_t, const ActionOutcome&)> on_done =
+      [app, batch_id](std::size_t, const ActionOutcome& o) { emit_workspace_action(app, batch_id, o); };
+  auto outcomes =
+      run_ordered_batch<ActionOutcome>(serials->size(), batch_permits(concurrency), work, fallback, on_done);
   Json out = Json::array();
   for (const auto& o : outcomes) out.push_back(serialize_action_outcome(o));
   return out;

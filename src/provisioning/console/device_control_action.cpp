@@ -17,9 +17,7 @@ ActionOutcome quiet_or_warn(const std::string& serial, std::string_view output) 
 ActionOutcome run_device_control(AdbBackend& adb, const std::string& serial, DeviceControl action) {
   try {
     switch (action) {
-      case DeviceControl::reboot:
-        adb.adb_reboot(serial);
-        return action_outcome_ok(serial);
+      case DeviceControl::reboot: adb.adb_reboot(serial); return action_outcome_ok(serial);
       case DeviceControl::open_app: {
         std::string out = adb.adb_shell_auto(serial, std::string(kOpenLauncherApp));
         if (tvtext::contains(out, "Error") || tvtext::contains(out, "Exception"))

@@ -14,8 +14,8 @@ namespace tarsel {
 enum class DeviceControl : std::uint8_t { reboot = 0, open_app = 1, force_stop = 2, clear_cache = 3 };
 
 // "reboot", "open_app", "force_stop", "clear_cache", in this order.
-inline constexpr auto kDeviceControlNames = std::to_array<std::string_view>({"reboot", "open_app", "force_stop",
-                                                                       "clear_cache"});
+inline constexpr auto kDeviceControlNames =
+    std::to_array<std::string_view>({"reboot", "open_app", "force_stop", "clear_cache"});
 static_assert(kDeviceControlNames.size() == static_cast<std::size_t>(DeviceControl::clear_cache) + 1);
 
 inline constexpr std::string_view kOpenLauncherApp =

@@ -24,7 +24,8 @@ bool is_strict_dotted_quad(std::string_view text) {
   while (true) {
     std::size_t start = i;
     unsigned value = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + static_cast<unsigned>(text[i++] - '0');
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      value = value * 10 + static_cast<unsigned>(text[i++] - '0');
     std::size_t len = i - start;
     if (len == 0 || len > 3 || value > 255 || (len > 1 && text[start] == '0')) return false;
     ++parts;

@@ -15,8 +15,7 @@ namespace {
 constexpr unsigned kMaxNamesTried = 10000;
 
 bool kept(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
 }
 
 }  // namespace
@@ -35,7 +34,6 @@ std::string report_file_candidate(std::string_view file_name, unsigned n) {
   std::string_view stem = file_name.substr(0, file_name.size() - 4);  // without ".csv"
   return std::string(stem) + "-" + std::to_string(n) + ".csv";
 }
-
 
 void create_report_folder(const std::filesystem::path& dir) {
   std::error_code ec;

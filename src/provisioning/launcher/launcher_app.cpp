@@ -37,7 +37,9 @@ std::string install_text(std::string_view out, std::optional<std::uint64_t> code
   return tvtext::join_detail_parts(std::string(tvtext::trim(out)), read_back).value_or("");
 }
 
-ActionOutcome with_detail(ActionOutcome o, std::string_view text) { return action_outcome_with_detail(std::move(o), text); }
+ActionOutcome with_detail(ActionOutcome o, std::string_view text) {
+  return action_outcome_with_detail(std::move(o), text);
+}
 
 }  // namespace
 
@@ -67,7 +69,8 @@ bool is_valid_component(std::string_view text) {
     if (rest.empty()) return false;
   }
   if (!is_valid_package_name(pkg)) return false;
-  return dotted_segments(rest, [](char c) { return ascii_letter(c) || c == '_'; }, nullptr);
+  return dotted_segments(
+      rest, [](char c) { return ascii_letter(c) || c == '_'; }, nullptr);
 }
 
 std::string_view component_package(std::string_view component) { return component.substr(0, component.find('/')); }
@@ -128,7 +131,8 @@ std::string set_home_activity(AdbBackend& adb, const std::string& serial, std::s
   if (tvtext::contains(out, "Success")) return out;
   auto sdk = parse_u32(adb.adb_getprop(serial, "ro.build.version.sdk"));
   if (sdk && *sdk >= 29)
-    return adb.adb_shell_auto(serial, std::string(launcher::kAddHomeRolePrefix) + std::string(component_package(component)));
+    return adb.adb_shell_auto(serial,
+                              std::string(launcher::kAddHomeRolePrefix) + std::string(component_package(component)));
   return out;
 }
 
@@ -153,8 +157,7 @@ InstallStepResult install_launcher_apk(AdbBackend& adb, const std::string& seria
   bool matches = expected && read_back && *expected == *read_back;
   if (install_error) {
     if (!matches) throw *install_error;
-    return {OutcomeStatus::ok, std::nullopt,
-            install_text(adb_error_display(install_error->error()), expected)};
+    return {OutcomeStatus::ok, std::nullopt, install_text(adb_error_display(install_error->error()), expected)};
   }
   InstallStepResult r;
   r.text = install_text(*out, read_back);
@@ -163,7 +166,7 @@ InstallStepResult install_launcher_apk(AdbBackend& adb, const std::string& seria
     r.status = OutcomeStatus::fail;
     r.code = tvtext::contains(*out, "INSUFFICIENT_STORAGE") ? "insufficient_storage"
              : tvtext::contains(*out, "VERSION_DOWNGRADE")  ? "version_downgrade"
-                                                             : "install_failed";
+                                                            : "install_failed";
     return r;
   }
   if (matches) return r;

@@ -9,7 +9,8 @@ namespace tarsel::launcher {
 
 inline constexpr std::string_view kPackage = "dev.morvane.iptv";
 inline constexpr std::string_view kHomeComponent = "dev.morvane.iptv/dev.morvane.iptv.app.MainActivity";
-inline constexpr std::string_view kAdminComponent = "dev.morvane.iptv/dev.morvane.iptv.app.device.IptvDeviceAdminReceiver";
+inline constexpr std::string_view kAdminComponent =
+    "dev.morvane.iptv/dev.morvane.iptv.app.device.IptvDeviceAdminReceiver";
 inline constexpr std::string_view kChooserComponent = "android/com.android.internal.app.ResolverActivity";
 
 inline constexpr std::string_view kOwnerListing = "dpm list-owners";
@@ -33,7 +34,8 @@ inline constexpr std::string_view kResolveHome =
     "cmd package resolve-activity --brief -a android.intent.action.MAIN -c android.intent.category.HOME";
 inline constexpr std::string_view kQueryHome =
     "cmd package query-activities --brief -a android.intent.action.MAIN -c android.intent.category.HOME";
-inline constexpr std::string_view kStartHome = "am start -W -a android.intent.action.MAIN -c android.intent.category.HOME";
+inline constexpr std::string_view kStartHome =
+    "am start -W -a android.intent.action.MAIN -c android.intent.category.HOME";
 inline constexpr std::string_view kSetHomePrefix = "cmd package set-home-activity ";
 inline constexpr std::string_view kAddHomeRolePrefix = "cmd role add-role-holder android.app.role.HOME ";
 inline constexpr std::string_view kClearOwnerBroadcast =

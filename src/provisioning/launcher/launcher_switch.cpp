@@ -46,7 +46,8 @@ std::string normalize_component(std::string_view c) {
 }
 
 LaunchJudgement classify_launch_output(std::string_view out) {
-  if (tvtext::contains(out, "Error") || tvtext::contains(out, "Exception")) return {OutcomeStatus::fail, "launch_failed"};
+  if (tvtext::contains(out, "Error") || tvtext::contains(out, "Exception"))
+    return {OutcomeStatus::fail, "launch_failed"};
   return {};
 }
 
@@ -66,7 +67,8 @@ std::vector<std::string> list_home_activities(AdbBackend& adb, const std::string
   return out;
 }
 
-LauncherState read_launcher_state(AdbBackend& adb, const std::string& serial, const std::filesystem::path& records_path) {
+LauncherState read_launcher_state(AdbBackend& adb, const std::string& serial,
+                                  const std::filesystem::path& records_path) {
   LauncherState s;
   s.current = parse_resolved_home_activity(adb.adb_shell_auto(serial, std::string(launcher::kResolveHome)));
   s.is_ours = s.current && is_ours(*s.current);
@@ -76,7 +78,8 @@ LauncherState read_launcher_state(AdbBackend& adb, const std::string& serial, co
   return s;
 }
 
-ActionOutcome launcher_on_action(AdbBackend& adb, const std::string& serial, const std::filesystem::path& records_path) {
+ActionOutcome launcher_on_action(AdbBackend& adb, const std::string& serial,
+                                 const std::filesystem::path& records_path) {
   try {
     if (!parse_installed_app_version(adb.adb_shell_auto(serial, std::string(launcher::kPackageListing))))
       return action_outcome_fail(serial, "not_installed");
@@ -107,7 +110,8 @@ ActionOutcome launcher_on_action(AdbBackend& adb, const std::string& serial, con
   }
 }
 
-ActionOutcome launcher_off_action(AdbBackend& adb, const std::string& serial, const std::filesystem::path& records_path) {
+ActionOutcome launcher_off_action(AdbBackend& adb, const std::string& serial,
+                                  const std::filesystem::path& records_path) {
   try {
     std::string key = launcher_record_key(adb, serial);
     LauncherState state = read_launcher_state(adb, serial, records_path);

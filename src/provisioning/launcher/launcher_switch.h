@@ -32,9 +32,11 @@ LaunchJudgement classify_launch_output(std::string_view output);
 // These throw AdbFailure.
 bool home_activity_is(AdbBackend& adb, const std::string& serial, std::string_view component);
 std::vector<std::string> list_home_activities(AdbBackend& adb, const std::string& serial);
-LauncherState read_launcher_state(AdbBackend& adb, const std::string& serial, const std::filesystem::path& records_path);
+LauncherState read_launcher_state(AdbBackend& adb, const std::string& serial,
+                                  const std::filesystem::path& records_path);
 
 ActionOutcome launcher_on_action(AdbBackend& adb, const std::string& serial, const std::filesystem::path& records_path);
-ActionOutcome launcher_off_action(AdbBackend& adb, const std::string& serial, const std::filesystem::path& records_path);
+ActionOutcome launcher_off_action(AdbBackend& adb, const std::string& serial,
+                                  const std::filesystem::path& records_path);
 
 }  // namespace tarsel

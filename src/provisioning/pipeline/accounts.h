@@ -10,8 +10,8 @@
 namespace tarsel {
 
 struct AccountsInfo {
-  std::uint32_t before = 0;         // accounts on user 0
-  std::vector<std::string> types;   // ascending byte order, each once
+  std::uint32_t before = 0;        // accounts on user 0
+  std::vector<std::string> types;  // ascending byte order, each once
 
   bool operator==(const AccountsInfo&) const = default;
 };

@@ -36,7 +36,6 @@ struct Completed {
 };
 
 struct Run {
-
   Run(AdbBackend& adb, const ProvisionJob& job, const CommandCallback& on_command)
       : adb_(adb), job_(job), on_command_(on_command) {}
 

@@ -21,8 +21,10 @@ StepRecord build_step_record(StepId id, StepClock::time_point start, OutcomeStat
                              std::optional<AccountsInfo> accounts) {
   auto now = StepClock::now();
   std::uint64_t ms = 0;
-  if (now >= start) ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-  return StepRecord{id, status, std::move(code), std::move(detail), ms, std::move(command), timeout_secs, std::move(accounts)};
+  if (now >= start)
+    ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+  return StepRecord{
+      id, status, std::move(code), std::move(detail), ms, std::move(command), timeout_secs, std::move(accounts)};
 }
 
 Json serialize_device_props(const DeviceProps& p) {

@@ -15,7 +15,15 @@
 
 namespace tarsel {
 
-enum class StepId : std::uint8_t { props = 0, precheck = 1, install = 2, device_owner = 3, grant = 4, launch = 5, verify = 6 };
+enum class StepId : std::uint8_t {
+  props = 0,
+  precheck = 1,
+  install = 2,
+  device_owner = 3,
+  grant = 4,
+  launch = 5,
+  verify = 6
+};
 
 std::string_view serialize_step_id(StepId id);
 

@@ -92,10 +92,10 @@ TEST_F(ConnectCommands, ConnectErrorsGoThroughTheTextTable) {
 }
 
 TEST_F(ConnectCommands, WirelessConnectNamesTheGivenPortAndMapsErrorsToCodes) {
-  tv->on_switch_to_tcp("192.168.1.7:41234",
-                       {ConnectStage::tcpip, ConnectStage::port_wait, ConnectStage::connecting,
-                        ConnectStage::auth_pending},
-                       tcp_entry("192.168.1.7:5555"));
+  tv->on_switch_to_tcp(
+      "192.168.1.7:41234",
+      {ConnectStage::tcpip, ConnectStage::port_wait, ConnectStage::connecting, ConnectStage::auth_pending},
+      tcp_entry("192.168.1.7:5555"));
   auto a = app.call("device_wireless_connect", {{"ip", "192.168.1.7"}, {"port", 41234}, {"waitSecs", 3}});
   ASSERT_TRUE(a.ok) << a.error_text();
   EXPECT_EQ(a.value["serial"], "192.168.1.7:5555");
@@ -135,8 +135,7 @@ TEST_F(ConnectCommands, PairAnswersTheGuidOrNullAndMapsErrors) {
   };
   for (const auto& [result, want] : cases) {
     tv->on_pair("192.168.1.7:37099", result);
-    EXPECT_EQ(app.call("device_pair", {{"ip", "192.168.1.7"}, {"port", 37099}, {"code", "482913"}}).error_text(),
-              want);
+    EXPECT_EQ(app.call("device_pair", {{"ip", "192.168.1.7"}, {"port", 37099}, {"code", "482913"}}).error_text(), want);
   }
   for (const auto& call : tv->calls()) EXPECT_EQ(call.detail.find("482913"), std::string::npos);
   EXPECT_TRUE(app.events.events().empty());

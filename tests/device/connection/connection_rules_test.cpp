@@ -92,14 +92,18 @@ TEST(ConnectErrors, BothTablesOverEveryKind) {
 
 TEST(PairingRules, CodeIsSixAsciiDigitsAndGuidFollowsAdbsForm) {
   for (std::string code : {"000000", "123456", "999999"}) EXPECT_TRUE(is_valid_pair_code(code)) << code;
-  for (std::string code : std::vector<std::string>{"12345", "1234567", "12a456", " 123456", "123456 ", "", "١٢٣٤٥٦", "12345\n",
-                           std::string("123\0" "56", 6)}) {
+  for (std::string code :
+       std::vector<std::string>{"12345", "1234567", "12a456", " 123456", "123456 ", "", "١٢٣٤٥٦", "12345\n",
+                                std::string("123\0"
+                                            "56",
+                                            6)}) {
     EXPECT_FALSE(is_valid_pair_code(code)) << code;
   }
-  for (std::string g : std::vector<std::string>{"adb-", "adb-R58M1234-AbCdEf", "adb-a.b_c-d", "adb-" + std::string(124, 'x')})
+  for (std::string g :
+       std::vector<std::string>{"adb-", "adb-R58M1234-AbCdEf", "adb-a.b_c-d", "adb-" + std::string(124, 'x')})
     EXPECT_TRUE(is_valid_pair_guid(g)) << g;
   for (std::string g : std::vector<std::string>{"ADB-R58M1234-AbCdEf", "adb", "adb-x y", "adb-x]", "xadb-1", "adb-é",
-                        "adb-" + std::string(125, 'x')}) {
+                                                "adb-" + std::string(125, 'x')}) {
     EXPECT_FALSE(is_valid_pair_guid(g)) << g;
   }
 }
@@ -127,8 +131,7 @@ TEST(ConnectProgress, PayloadKeepsTargetStageWaitOrderAndIgnoresFailedDelivery) 
 }
 
 TEST(ConnectPortMatch, InstanceNameAndMatchRule) {
-  EXPECT_EQ(connect_service_instance_name("adb-SIMTV0001-AbCdEf._adb-tls-connect._tcp.local."),
-            "adb-SIMTV0001-AbCdEf");
+  EXPECT_EQ(connect_service_instance_name("adb-SIMTV0001-AbCdEf._adb-tls-connect._tcp.local."), "adb-SIMTV0001-AbCdEf");
   EXPECT_EQ(connect_service_instance_name("a._adb-tls-connect.x._adb-tls-connect._tcp.local."), "a");
   EXPECT_EQ(connect_service_instance_name("Living Room._googlecast._tcp.local."),
             "Living Room._googlecast._tcp.local.");

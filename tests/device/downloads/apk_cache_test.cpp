@@ -89,8 +89,7 @@ class ApkFetch : public ::testing::Test {
 
   // The reply, or the error text prefixed "err ".
   Json fetch(Json args) {
-    CommandContext ctx("apk_fetch", std::move(args), "main",
-                       AppHandle{&app_.state, &app_.events, &app_.folders});
+    CommandContext ctx("apk_fetch", std::move(args), "main", AppHandle{&app_.state, &app_.events, &app_.folders});
     DownloadOptions opt;
     opt.ca_file = server_.ca_file();
     try {
@@ -100,8 +99,10 @@ class ApkFetch : public ::testing::Test {
     }
   }
   Json args(const std::string& name, const std::string& content) {
-    return {{"url", server_.url("files/" + name)}, {"sha256", sha256_hex(content)},
-            {"size", content.size()}, {"version", "2.4.0"}};
+    return {{"url", server_.url("files/" + name)},
+            {"sha256", sha256_hex(content)},
+            {"size", content.size()},
+            {"version", "2.4.0"}};
   }
 
   TempDir work_;

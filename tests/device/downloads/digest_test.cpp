@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "device/downloads/apk_error.h"
-#include "device/downloads/sha256.h"
 #include "device/downloads/https_test_server.h"
+#include "device/downloads/sha256.h"
 #include "support/test_app.h"
 
 namespace tarsel {
@@ -67,8 +67,7 @@ TEST(Sha256FileMatches, ChecksFileAgainstDigest) {
   EXPECT_EQ(display_of([&] { sha256_file_matches(file, sha256_hex("other")); }), "checksum mismatch");
   // The expected digest is checked before the file is opened.
   EXPECT_EQ(display_of([&] { sha256_file_matches(dir.path() / "missing", "xyz"); }), "invalid sha256");
-  EXPECT_EQ(display_of([&] { sha256_file_matches(dir.path() / "missing", kHello); }),
-            "io: No such file or directory");
+  EXPECT_EQ(display_of([&] { sha256_file_matches(dir.path() / "missing", kHello); }), "io: No such file or directory");
   EXPECT_EQ(display_of([&] { sha256_file_matches(dir.path(), kHello); }), "io: Is a directory");
 
   // Larger than one 64 KiB read, and not a multiple of it.

@@ -3,8 +3,8 @@
 // reach a simulated TV through it.
 #include <gtest/gtest.h>
 
-#include "device/platform_tools/platform_tools.h"
 #include "device/downloads/https_test_server.h"
+#include "device/platform_tools/platform_tools.h"
 #include "simtv/sim_fleet.h"
 #include "support/test_app.h"
 
@@ -30,9 +30,9 @@ TEST(EnsureAdbEndToEnd, UnpackedAdbListsTheSimulatedTv) {
   EXPECT_EQ(app.call("device_list").error_text(), "adb not ready");
   DownloadOptions opt;
   opt.ca_file = server.ca_file();
-  ensure_platform_tools(app.state, app.folders,
-                        PlatformToolsSource{server.url("files/tools.zip"), sha256_hex(zip), zip.size(), {"platform-tools/adb"}},
-                        opt);
+  ensure_platform_tools(
+      app.state, app.folders,
+      PlatformToolsSource{server.url("files/tools.zip"), sha256_hex(zip), zip.size(), {"platform-tools/adb"}}, opt);
   EXPECT_EQ(read_file(app.folders.root() / "local" / "platform-tools" / "adb"), wrapper);
 
   Answer connect = app.call("device_connect", {{"ip", host}, {"port", 5555}});

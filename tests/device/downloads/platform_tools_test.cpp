@@ -9,9 +9,9 @@
 
 #include "core/command_error.h"
 #include "device/adb/adb_exe.h"
-#include "device/platform_tools/extract.h"
 #include "device/downloads/download_test_names.h"
 #include "device/downloads/fetch_process.h"
+#include "device/platform_tools/extract.h"
 
 namespace tarsel {
 namespace {
@@ -39,7 +39,9 @@ class EnsureAdb : public ::testing::Test {
     if (corrupt_crc) corrupt_first_crc(zip);
     const std::string bytes = read_file(zip);
     server_.put("platform-tools.zip", bytes);
-    return {server_.url("files/platform-tools.zip?token=SeCrEtT0ken"), sha256_hex(bytes), bytes.size(),
+    return {server_.url("files/platform-tools.zip?token=SeCrEtT0ken"),
+            sha256_hex(bytes),
+            bytes.size(),
             {"platform-tools/adb"}};
   }
   // "ok" or the failure text.
@@ -111,8 +113,11 @@ TEST_F(EnsureAdb, UnpackFailures) {
       {"no adb entry", {{"platform-tools/fastboot", "x"}, {"other/adb", kAdb}}, false, "No such file", {}},
       {"adb by another case", {{"platform-tools/ADB", kAdb}}, false, "No such file", {}},
       {"CRC patched in both headers", {{"platform-tools/adb", kAdb}}, true, "Invalid checksum", {}},
-      {"adb inflating beyond 64 MiB", {{"platform-tools/adb", std::string((64 << 20) + 1, '\0')}}, false,
-       "platform-tools/adb inflates beyond 64 MiB", {}},
+      {"adb inflating beyond 64 MiB",
+       {{"platform-tools/adb", std::string((64 << 20) + 1, '\0')}},
+       false,
+       "platform-tools/adb inflates beyond 64 MiB",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

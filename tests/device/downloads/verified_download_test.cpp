@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "device/downloads/apk_error.h"
@@ -49,8 +49,8 @@ class VerifiedDownload : public ::testing::Test {
     return o;
   }
   // The display text of a download's failure, or "ok".
-  std::string run(const std::string& url, const std::string& sha, std::uint64_t size,
-                  const DownloadOptions& opt, fs::path* out = nullptr) {
+  std::string run(const std::string& url, const std::string& sha, std::uint64_t size, const DownloadOptions& opt,
+                  fs::path* out = nullptr) {
     try {
       fs::path p = download_verified_file(url, sha, folder(), size, opt);
       if (out) *out = p;
@@ -189,7 +189,8 @@ TEST_F(VerifiedDownload, StalledTransferIsAbandoned) {
   DownloadOptions opt = trusted();
   opt.low_speed_time = std::chrono::seconds(2);
   const auto start = std::chrono::steady_clock::now();
-  auto stalled = std::async(std::launch::async, [&] { return run(server_->url("stall/body"), sha256_hex(body_), 1024, opt); });
+  auto stalled =
+      std::async(std::launch::async, [&] { return run(server_->url("stall/body"), sha256_hex(body_), 1024, opt); });
   // While it hangs, its connection is open: adb children must not inherit it.
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_EQ(inheritable_tcp_sockets(), std::vector<std::string>{});

@@ -47,8 +47,8 @@ TEST_F(SimTvTest, DevicesConnectAndStates) {
   std::map<std::string, DeviceState> states;
   for (auto& d : adb_->adb_devices()) states[d.serial] = d.state;
   EXPECT_EQ(states, (std::map<std::string, DeviceState>{{ok + ":5555", DeviceState::device},
-                                                         {prompt + ":5555", DeviceState::unauthorized},
-                                                         {silent + ":5555", DeviceState::offline}}));
+                                                        {prompt + ":5555", DeviceState::unauthorized},
+                                                        {silent + ":5555", DeviceState::offline}}));
 
   // adb's real error texts.
   EXPECT_EQ(failure_of([&] { adb_->adb_shell(prompt + ":5555", "true", 10s); }), AdbError::unauthorized());
@@ -117,7 +117,8 @@ TEST_F(SimTvTest, LinkDroppedMidStreamGivesThePartialOutputAsText) {
 TEST_F(SimTvTest, ScreencapIsByteExact) {
   // Several megabytes holding NUL and CR LF: the pipe must pass them untouched.
   std::string png = "\x89PNG\r\n\x1a\n";
-  for (int i = 0; png.size() < 3 * 1024 * 1024; ++i) png += static_cast<char>((i * 7919) & 0xFF), png += "\r\n\0"[i % 3];
+  for (int i = 0; png.size() < 3 * 1024 * 1024; ++i)
+    png += static_cast<char>((i * 7919) & 0xFF), png += "\r\n\0"[i % 3];
   testing::TempDir dir;
   std::ofstream(dir.path() / "shot.png", std::ios::binary) << png;
   auto host = tv({{"model", {{"screenshot_file", (dir.path() / "shot.png").string()}}}});
@@ -125,7 +126,8 @@ TEST_F(SimTvTest, ScreencapIsByteExact) {
   adb_->adb_connect(host, 5555);
   auto got = adb_->adb_screencap(host + ":5555");
   ASSERT_EQ(got.size(), png.size());
-  EXPECT_TRUE(std::equal(got.begin(), got.end(), png.begin(), [](std::uint8_t a, char b) { return a == (std::uint8_t)b; }));
+  EXPECT_TRUE(
+      std::equal(got.begin(), got.end(), png.begin(), [](std::uint8_t a, char b) { return a == (std::uint8_t)b; }));
   EXPECT_EQ(fleet_->log(host + ":5555").back(), "exec:screencap '-p'");
 }
 

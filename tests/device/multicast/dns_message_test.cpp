@@ -12,7 +12,8 @@ namespace {
 
 std::vector<std::uint8_t> from_hex(std::string_view hex) {
   std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
   return out;
 }
 
@@ -65,7 +66,8 @@ TEST(DnsMessage, EveryTruncationAndEveryOverlongCountIsDropped) {
 
 // A header with the given counts, then `body`.
 std::vector<std::uint8_t> packet(int qd, int an, std::vector<std::uint8_t> body) {
-  std::vector<std::uint8_t> p = {0, 0, 0x84, 0, 0, static_cast<std::uint8_t>(qd), 0, static_cast<std::uint8_t>(an), 0, 0, 0, 0};
+  std::vector<std::uint8_t> p = {0, 0, 0x84, 0, 0, static_cast<std::uint8_t>(qd), 0, static_cast<std::uint8_t>(an),
+                                 0, 0, 0,    0};
   p.insert(p.end(), body.begin(), body.end());
   return p;
 }
@@ -139,8 +141,8 @@ TEST(DnsMessage, MalformedNamesAndRecordDataAreDropped) {
 }
 
 TEST(DnsMessage, TxtEntriesKeepKeysValuesAndBareFlags) {
-  auto p = packet(0, 1, {0, 0, 16, 0, 1, 0, 0, 0, 0, 0, 25, 4, 'm', 'd', '=', 'X', 3, 'f', 'n', '=', 0, 4, 'f', 'l',
-                         'a', 'g', 5, 'a', '=', 'b', '=', 'c', 3, 0xFF, '=', 0xFE});
+  auto p = packet(0, 1, {0,   0,   16, 0, 1,   0,   0,   0,   0, 0,   25,  4,   'm', 'd', '=', 'X',  3,   'f',
+                         'n', '=', 0,  4, 'f', 'l', 'a', 'g', 5, 'a', '=', 'b', '=', 'c', 3,   0xFF, '=', 0xFE});
   auto m = parse_dns_message(p);
   ASSERT_TRUE(m);
   const auto& e = std::get<TxtData>(m->answers[0].data).entries;
@@ -187,7 +189,8 @@ TEST(DnsMessage, ManyQuestionsAreSplitIntoDatagramsOfBoundedSize) {
     EXPECT_EQ(asked[i], std::make_pair(asks[i].first.text(), asks[i].second)) << i;
   }
   // A few questions fit one datagram, the same as the single query.
-  EXPECT_EQ(encode_queries({asks[0], asks[1]}, 1400), std::vector<std::vector<std::uint8_t>>{encode_query({asks[0], asks[1]})});
+  EXPECT_EQ(encode_queries({asks[0], asks[1]}, 1400),
+            std::vector<std::vector<std::uint8_t>>{encode_query({asks[0], asks[1]})});
   EXPECT_TRUE(encode_queries({}, 1400).empty());
 }
 

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "core/blocking_pool.h"
-#include "support/test_app.h"
 #include "provisioning/tv_scripts.h"
+#include "support/test_app.h"
 
 namespace tarsel {
 namespace {
@@ -28,7 +28,10 @@ struct Commands : ::testing::Test {
   }
   void ready() { app.state.store_adb(tv); }
   Json job(const std::string& serial, const fs::path& path) const {
-    return Json{{"serial", serial}, {"roomId", "r-" + serial}, {"roomNumber", "101"}, {"apkPath", path.string()},
+    return Json{{"serial", serial},
+                {"roomId", "r-" + serial},
+                {"roomNumber", "101"},
+                {"apkPath", path.string()},
                 {"apkVersionCode", 120}};
   }
   Answer batch(const Json& jobs, std::uint64_t concurrency) {
@@ -73,8 +76,9 @@ TEST_F(Commands, DevicePropsAndPrecheck) {
   tv->on_shell_for("TV", s(L::kAccountListing), testing::kAccountsNone);
   tv->on_shell_for("TV", s(L::kPackageListing), "");
   a = app.call("device_precheck", {{"serial", "TV"}});
-  EXPECT_EQ(a.value.dump(),
-            R"({"alreadyOwner":false,"otherOwner":null,"accounts":0,"accountTypes":[],"extraUsers":0,"appInstalledVersion":null})");
+  EXPECT_EQ(
+      a.value.dump(),
+      R"({"alreadyOwner":false,"otherOwner":null,"accounts":0,"accountTypes":[],"extraUsers":0,"appInstalledVersion":null})");
 
   tv->on_shell_for("OFF", s(L::kOwnerListing), AdbError::offline());
   EXPECT_EQ(app.call("device_precheck", {{"serial", "OFF"}}).error_text(), "device offline");
@@ -206,18 +210,22 @@ TEST_F(Commands, BatchArguments) {
   } cases[] = {
       {Json::array({Json{{"serial", "A"}, {"roomId", "1"}, {"roomNumber", "1"}}}), 1,
        "invalid args `jobs` for command `provision_batch`: missing field `apkPath`"},
-      {Json::array({Json{{"serial", "A"}, {"roomId", "1"}, {"roomNumber", "1"}, {"apkPath", "/x"}, {"apkVersionCode", -1}}}),
+      {Json::array(
+           {Json{{"serial", "A"}, {"roomId", "1"}, {"roomNumber", "1"}, {"apkPath", "/x"}, {"apkVersionCode", -1}}}),
        1, "invalid args `jobs` for command `provision_batch`: invalid value: integer `-1`, expected u64"},
-      {Json::array({Json{{"serial", "A"}, {"roomId", "1"}, {"roomNumber", "1"}, {"apkPath", "/x"}, {"apkVersionCode", 1.5}}}),
+      {Json::array(
+           {Json{{"serial", "A"}, {"roomId", "1"}, {"roomNumber", "1"}, {"apkPath", "/x"}, {"apkVersionCode", 1.5}}}),
        1, "invalid args `jobs` for command `provision_batch`: invalid type: floating point `1.5`, expected u64"},
       {Json::array({Json{{"serial", 7}, {"roomId", "1"}, {"roomNumber", "1"}, {"apkPath", "/x"}}}), 1,
        "invalid args `jobs` for command `provision_batch`: invalid type: integer `7`, expected a string"},
       {Json::array({"A"}), 1,
        "invalid args `jobs` for command `provision_batch`: invalid type: string \"A\", expected struct ProvisionJob"},
       {Json::array({Json::array({"A"})}), 1,
-       "invalid args `jobs` for command `provision_batch`: invalid length 1, expected struct ProvisionJob with 7 elements"},
+       "invalid args `jobs` for command `provision_batch`: invalid length 1, expected struct ProvisionJob with 7 "
+       "elements"},
       {Json::object(), 1, "invalid args `jobs` for command `provision_batch`: invalid type: map, expected a sequence"},
-      {Json::array(), -1, "invalid args `concurrency` for command `provision_batch`: invalid value: integer `-1`, expected usize"},
+      {Json::array(), -1,
+       "invalid args `concurrency` for command `provision_batch`: invalid value: integer `-1`, expected usize"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(app.call("provision_batch", Json{{"jobs", c.jobs}, {"concurrency", c.concurrency}}).error_text(), c.want)
@@ -330,8 +338,8 @@ TEST_F(Commands, ALargeBatchLeavesThePoolToOtherCommands) {
   // idle threads earlier tests left (they are reused first). A TV's permit
   // is free a moment before its thread is idle again, so the next TV may
   // briefly start a thread of its own: at most twice the eight.
-  std::printf("pool threads: %zu before, at most %zu during the batch of %d TVs\n", threads_before,
-              most_threads.load(), kTvs);
+  std::printf("pool threads: %zu before, at most %zu during the batch of %d TVs\n", threads_before, most_threads.load(),
+              kTvs);
   EXPECT_LE(most_threads.load(), threads_before + 1 + 2 * 8 + 1);
   ASSERT_TRUE(result.ok) << result.value;
   ASSERT_EQ(result.value.size(), static_cast<std::size_t>(kTvs));
@@ -381,7 +389,9 @@ TEST_F(Commands, BatchEventsPerTvAndTheFallbackResult) {
     } else if (name == "provision://step" && !seen_step) {
       seen_step = true;
       p["step"]["duration_ms"] = 0;
-      EXPECT_EQ(p.dump(), R"({"serial":"FULL","step":{"id":"props","status":"ok","detail":"Sony Bravia 4K · Android 11","duration_ms":0,"command":"getprop"}})");
+      EXPECT_EQ(
+          p.dump(),
+          R"({"serial":"FULL","step":{"id":"props","status":"ok","detail":"Sony Bravia 4K · Android 11","duration_ms":0,"command":"getprop"}})");
     }
   }
   EXPECT_TRUE(seen_progress && seen_step);

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <thread>
 
-#include "support/test_app.h"
 #include "provisioning/tv_scripts.h"
+#include "support/test_app.h"
 
 namespace tarsel {
 namespace {
@@ -33,14 +33,16 @@ TEST_F(WorkspaceBatch, DecodingTheAction) {
   } cases[] = {
       {{{"type", "uninstall"}, {"apkPath", "/x"}}, ""},
       {Json::array({"launcher_on"}), ""},
-      {{{"type", "Install"}}, frame + "unknown variant `Install`, expected one of `install`, `uninstall`, `launcher_on`, `launcher_off`"},
+      {{{"type", "Install"}},
+       frame + "unknown variant `Install`, expected one of `install`, `uninstall`, `launcher_on`, `launcher_off`"},
       {{{"type", "install"}, {"apkPath", "/x"}, {"versionCode", 1}}, frame + "missing field `sha256`"},
       {{{"type", "install"}, {"versionCode", -1}}, frame + "invalid value: integer `-1`, expected u64"},
       {{{"type", "install"}, {"apkPath", 3}}, frame + "invalid type: integer `3`, expected path string"},
       {{{"apkPath", "/x"}}, frame + "missing field `type`"},
       {{{"type", 1}}, frame + "invalid type: integer `1`, expected variant identifier"},
       {"install", frame + "invalid type: string \"install\", expected internally tagged enum BatchAction"},
-      {Json::array({"install", "/x"}), frame + "invalid length 1, expected struct variant BatchAction::Install with 3 elements"},
+      {Json::array({"install", "/x"}),
+       frame + "invalid length 1, expected struct variant BatchAction::Install with 3 elements"},
       {Json::array({"uninstall", 1}), frame + "invalid length 1, expected 0 elements in sequence"},
   };
   for (const auto& c : cases) {
@@ -78,12 +80,14 @@ TEST_F(WorkspaceBatch, InstallChecksTheApkOnceBeforeAnyTv) {
   fs::path outside = app.folders.root() / "x.apk";
   std::ofstream(outside) << "x";
   fs::create_directories(app.folders.root() / "cache" / "apk");
-  Json install{{"type", "install"}, {"apkPath", outside.string()}, {"sha256", std::string(64, 'a')}, {"versionCode", 1}};
+  Json install{
+      {"type", "install"}, {"apkPath", outside.string()}, {"sha256", std::string(64, 'a')}, {"versionCode", 1}};
   EXPECT_EQ(call(Json::array({"A", "B"}), install).error_text(), "apk outside the verified cache");
   EXPECT_EQ(call(Json::array(), install).error_text(), "apk outside the verified cache");  // also with no TV
   EXPECT_TRUE(tv->calls().empty());
   EXPECT_TRUE(app.events.events().empty());
-  EXPECT_EQ(app.call("workspace_batch", Json{{"serials", Json::array()}, {"action", {{"type", "uninstall"}}}, {"concurrency", 1}})
+  EXPECT_EQ(app.call("workspace_batch",
+                     Json{{"serials", Json::array()}, {"action", {{"type", "uninstall"}}}, {"concurrency", 1}})
                 .value.dump(),
             "[]");
 }
@@ -100,11 +104,10 @@ TEST_F(WorkspaceBatch, OutcomesInInputOrderEventsAsTvsFinish) {
   tv->on_shell_for("A", s(L::kResolveHome), testing::kResolveLauncher);
   Answer a = call(Json::array({"A", "B", "C", "B"}), {{"type", "launcher_off"}}, 8);
   ASSERT_TRUE(a.ok) << a.value;
-  EXPECT_EQ(a.value.dump(),
-            R"([{"serial":"A","status":"fail","code":"device_owner_pins_home"},)"
-            R"({"serial":"B","status":"fail","code":"offline","detail":"device offline"},)"
-            R"({"serial":"C","status":"fail","code":"unknown"},)"
-            R"({"serial":"B","status":"fail","code":"offline","detail":"device offline"}])");
+  EXPECT_EQ(a.value.dump(), R"([{"serial":"A","status":"fail","code":"device_owner_pins_home"},)"
+                            R"({"serial":"B","status":"fail","code":"offline","detail":"device offline"},)"
+                            R"({"serial":"C","status":"fail","code":"unknown"},)"
+                            R"({"serial":"B","status":"fail","code":"offline","detail":"device offline"}])");
   auto order = event_serials();
   ASSERT_EQ(order.size(), 4u);  // the crashed action still has its event
   EXPECT_EQ(order[0], "B");

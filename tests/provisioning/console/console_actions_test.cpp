@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -85,9 +85,11 @@ TEST_F(ConsoleActions, NamedChoicesAreExact) {
             "error: invalid args `key` for command `remote_key`: unknown variant `UP`, expected one of `up`, `down`, "
             "`left`, `right`, `ok`, `back`, `home`, `menu`, `volume_up`, `volume_down`, `mute`, `power`, "
             "`channel_up`, `channel_down`");
-  for (const Json& bad : {Json("Up"), Json(" up"), Json{{"home", 1}}, Json::object(), Json{{"home", nullptr}, {"back", nullptr}}})
+  for (const Json& bad :
+       {Json("Up"), Json(" up"), Json{{"home", 1}}, Json::object(), Json{{"home", nullptr}, {"back", nullptr}}})
     EXPECT_TRUE(call("remote_key", {{"serial", "TV"}, {"key", bad}}).starts_with("error: invalid args `key`")) << bad;
-  EXPECT_EQ(call("remote_text", {{"serial", 5}, {"text", "x"}}).substr(0, 44), "error: invalid args `serial` for command `re");
+  EXPECT_EQ(call("remote_text", {{"serial", 5}, {"text", "x"}}).substr(0, 44),
+            "error: invalid args `serial` for command `re");
   EXPECT_TRUE(tv->calls().empty());
 }
 
@@ -99,7 +101,7 @@ TEST_F(ConsoleActions, EveryKeySendsItsKeyCode) {
     sent.push_back("input keyevent " + std::string(key.keycode));
   }
   EXPECT_EQ(tv->shell_commands(), sent);
-  EXPECT_EQ(sent[4], "input keyevent KEYCODE_DPAD_CENTER");  // ok
+  EXPECT_EQ(sent[4], "input keyevent KEYCODE_DPAD_CENTER");   // ok
   EXPECT_EQ(sent[10], "input keyevent KEYCODE_VOLUME_MUTE");  // mute
   tv->clear_calls();
   EXPECT_EQ(call("remote_key", {{"serial", "TV"}, {"key", {{"home", nullptr}}}}), R"({"serial":"TV","status":"ok"})");
@@ -155,7 +157,8 @@ TEST(InputTextArgument, ReachesTheShellAsOneLiteralArgument) {
     auto arg = input_text_argument(text);
     ASSERT_TRUE(arg) << text;
     const fs::path out_file = dir.path() / "argv";
-    std::string script = "cd '" + dir.path().string() + "' && input() { for a; do printf '<%s>' \"$a\"; done; } > argv; input text " + *arg;
+    std::string script = "cd '" + dir.path().string() +
+                         "' && input() { for a; do printf '<%s>' \"$a\"; done; } > argv; input text " + *arg;
     std::string expect_inner = arg->substr(1, arg->size() - 2);
     const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
     pid_t pid = 0;
@@ -180,7 +183,8 @@ TEST_F(ConsoleActions, ScreenshotIsThePngInBase64) {
       {sig, R"("iVBORw0KGgo=")"},
       {with({0x00}), R"("iVBORw0KGgoA")"},
       {with({0xFF, 0x0D}), R"("iVBORw0KGgr/DQ==")"},
-      {Bytes{'E', 'r', 'r', 'o', 'r', ':', ' ', 'n', 'o', ' ', 'd', 'i', 's', 'p', 'l', 'a', 'y'}, "error: io: screencap failed"},
+      {Bytes{'E', 'r', 'r', 'o', 'r', ':', ' ', 'n', 'o', ' ', 'd', 'i', 's', 'p', 'l', 'a', 'y'},
+       "error: io: screencap failed"},
       {Bytes(sig.begin(), sig.begin() + 7), "error: io: screencap failed"},
       {AdbError::io("no output"), "error: io: no output"},
       {AdbError::timeout("screencap", 30), "error: timeout: screencap (30 s)"},

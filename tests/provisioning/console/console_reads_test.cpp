@@ -14,7 +14,8 @@ using testing::package_listing;
 using testing::Scripted;
 
 const std::string kDf =
-    "Filesystem     1K-blocks    Used Available Use% Mounted on\n/dev/block/dm-5  8000000 4000000   3990000  50% /data\n";
+    "Filesystem     1K-blocks    Used Available Use% Mounted on\n/dev/block/dm-5  8000000 4000000   3990000  50% "
+    "/data\n";
 
 TEST(DataPartitionSize, Table) {
   struct Case {
@@ -24,11 +25,11 @@ TEST(DataPartitionSize, Table) {
   const Case cases[] = {
       {kDf, DataPartitionSize{8000000ull * 1024, 3990000ull * 1024}},
       {"/dev/x 100 20 +80 20% /data  \r\n", DataPartitionSize{102400, 81920}},  // trailing blanks, CRLF, "+"
-      {"/dev/x 100 20 80 20% /data/media\n", std::nullopt},                      // not the data partition
-      {"/dev/x 100 -   /data\n/dev/y 1 1 1 1% /data\n", std::nullopt},             // first line wins: a defect
-      {"100 20 /data\n", std::nullopt},                                           // three fields
+      {"/dev/x 100 20 80 20% /data/media\n", std::nullopt},                     // not the data partition
+      {"/dev/x 100 -   /data\n/dev/y 1 1 1 1% /data\n", std::nullopt},          // first line wins: a defect
+      {"100 20 /data\n", std::nullopt},                                         // three fields
       {"/dev/x 1.5G 2 3 4% /data\n", std::nullopt},
-      {"/dev/x 99999999999999999999 2 3 4% /data\n", std::nullopt},               // beyond 64 bits
+      {"/dev/x 99999999999999999999 2 3 4% /data\n", std::nullopt},  // beyond 64 bits
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_data_partition_size(c.output), c.want) << c.output;
@@ -52,7 +53,8 @@ TEST(MacAddress, Table) {
 
 TEST(AddressListing, Table) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"1: lo    inet 127.0.0.1/8 scope host lo\n2: wlan0    inet 192.168.1.44/24 brd 192.168.1.255 scope global wlan0\n",
+      {"1: lo    inet 127.0.0.1/8 scope host lo\n2: wlan0    inet 192.168.1.44/24 brd 192.168.1.255 scope global "
+       "wlan0\n",
        "192.168.1.44"},
       {"3: eth0    inet 127.0.0.2/8 scope host eth0\n4: eth0 inet 10.0.0.9/8\n", "10.0.0.9"},
       {"2: wlan0 inet 192.168.01.4/24\n", std::nullopt},  // leading zero
@@ -108,9 +110,10 @@ TEST_F(ConsoleReads, DetailsOfATypicalTv) {
   tv->on_shell(s(kAddressListing), "1: lo inet 127.0.0.1/8\n2: eth0    inet 10.1.2.3/16 brd 10.1.255.255\n");
   Answer a = app.call("device_details", {{"serial", "USB1"}});
   ASSERT_TRUE(a.ok) << a.value;
-  EXPECT_EQ(a.value.dump(),
-            R"({"name":"Room 101","manufacturer":"Sony","model":"Bravia","androidVersion":"11","sdk":30,)"
-            R"("storageFreeBytes":4085760000,"storageTotalBytes":8192000000,"ip":"10.1.2.3","mac":"3c:5a:b4:01:02:03"})");
+  EXPECT_EQ(
+      a.value.dump(),
+      R"({"name":"Room 101","manufacturer":"Sony","model":"Bravia","androidVersion":"11","sdk":30,)"
+      R"("storageFreeBytes":4085760000,"storageTotalBytes":8192000000,"ip":"10.1.2.3","mac":"3c:5a:b4:01:02:03"})");
   EXPECT_TRUE(tv->unexpected().empty());
 }
 
@@ -119,9 +122,8 @@ TEST_F(ConsoleReads, DetailsOfATvThatGoesOfflineAfterItsProperties) {
     tv->on_shell(s(cmd), AdbError::offline());
   Answer a = app.call("device_details", {{"serial", "USB1"}});
   ASSERT_TRUE(a.ok) << a.value;
-  EXPECT_EQ(a.value.dump(),
-            R"({"name":"Bravia","manufacturer":"Sony","model":"Bravia","androidVersion":"11","sdk":30,)"
-            R"("storageFreeBytes":null,"storageTotalBytes":null,"ip":null,"mac":null})");
+  EXPECT_EQ(a.value.dump(), R"({"name":"Bravia","manufacturer":"Sony","model":"Bravia","androidVersion":"11","sdk":30,)"
+                            R"("storageFreeBytes":null,"storageTotalBytes":null,"ip":null,"mac":null})");
   // A network serial gives the address without a listing.
   tv->clear_calls();
   a = app.call("device_details", {{"serial", "192.168.1.20:5555"}});
@@ -162,7 +164,8 @@ TEST_F(ConsoleReads, OverviewCases) {
        R"("com.google.android.tvlauncher/.MainActivity","isOurs":false,"recorded":null,"deviceOwner":false}})"},
   };
   fs::create_directories(app.folders.root() / "data");
-  std::ofstream(rec_path) << R"({"HW1-NET": {"previous": "com.google.android.tvlauncher/.MainActivity", "recorded_at": 1700000000}})";
+  std::ofstream(rec_path)
+      << R"({"HW1-NET": {"previous": "com.google.android.tvlauncher/.MainActivity", "recorded_at": 1700000000}})";
   for (const auto& c : cases) {
     auto t = std::make_shared<ScriptedAdbBackend>();
     app.state.store_adb(t);

@@ -87,7 +87,8 @@ TEST_F(ReportSave, LaterExportsOfOneNameKeepTheEarlierOnes) {
   // A free name between taken ones is used; a name like "x-2.csv" counts on.
   fs::remove(downloads / want[1]);
   EXPECT_EQ(save("tarsel-install-report.csv", "again").value, (downloads / want[1]).string());
-  EXPECT_EQ(save("tarsel-install-report-2.csv", "its own").value, (downloads / "tarsel-install-report-2-2.csv").string());
+  EXPECT_EQ(save("tarsel-install-report-2.csv", "its own").value,
+            (downloads / "tarsel-install-report-2-2.csv").string());
 }
 
 // Whatever holds a name (a link to a file elsewhere, a dangling link, a

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "../test_names.h"
 #include "device/adb/adb_exe.h"
 #include "provisioning/console/screenshot.h"
-#include "../test_names.h"
 #include "simtv/sim_fleet.h"
 
 namespace tarsel {
@@ -37,25 +37,28 @@ class ConsoleSimTv : public ::testing::Test {
 };
 
 TEST_F(ConsoleSimTv, ReadsKeysTextControlAndScreenshot) {
-  start({{"settings", {{"global", {{"device_name", "Lobby TV"}}}}},
-         {"shell",
-          {{"cat /sys/class/net/wlan0/address", "02:00:00:00:00:00\n"},
-           {"cat /sys/class/net/eth0/address", "3C:5A:B4:0A:0B:0C\n"},
-           {"pm trim-caches 999G", ""}}},
-       });
+  start({
+      {"settings", {{"global", {{"device_name", "Lobby TV"}}}}},
+      {"shell",
+       {{"cat /sys/class/net/wlan0/address", "02:00:00:00:00:00\n"},
+        {"cat /sys/class/net/eth0/address", "3C:5A:B4:0A:0B:0C\n"},
+        {"pm trim-caches 999G", ""}}},
+  });
 
   Answer a = call("device_details");
   ASSERT_TRUE(a.ok) << a.value;
   EXPECT_EQ(a.value.dump(),
             R"({"name":"Lobby TV","manufacturer":"Simvision","model":"Sim_TV_55","androidVersion":"11","sdk":30,)"
-            R"("storageFreeBytes":4096000000,"storageTotalBytes":8192000000,"ip":")" + host_ + R"(","mac":"3c:5a:b4:0a:0b:0c"})");
+            R"("storageFreeBytes":4096000000,"storageTotalBytes":8192000000,"ip":")" +
+                host_ + R"(","mac":"3c:5a:b4:0a:0b:0c"})");
 
   a = call("device_overview");
   ASSERT_TRUE(a.ok) << a.value;
   EXPECT_EQ(a.value.dump(),
-            R"({"serial":")" + serial_ + R"(","name":"Lobby TV","model":"Sim_TV_55","androidVersion":"11","sdk":30,"ip":")" +
-                host_ + R"(","installed":null,"launcher":{"current":"com.google.android.tvlauncher/.MainActivity",)"
-                        R"("isOurs":false,"recorded":null,"deviceOwner":false}})");
+            R"({"serial":")" + serial_ +
+                R"(","name":"Lobby TV","model":"Sim_TV_55","androidVersion":"11","sdk":30,"ip":")" + host_ +
+                R"(","installed":null,"launcher":{"current":"com.google.android.tvlauncher/.MainActivity",)"
+                R"("isOurs":false,"recorded":null,"deviceOwner":false}})");
 
   for (const char* key : {"up", "ok", "mute"})
     EXPECT_EQ(call("remote_key", {{"key", key}}).value["status"], "ok") << key;
@@ -79,9 +82,11 @@ TEST_F(ConsoleSimTv, ReadsKeysTextControlAndScreenshot) {
   EXPECT_EQ(a.value["code"], "launch_failed") << a.value;
   EXPECT_NE(a.value["detail"].get<std::string>().find("does not exist"), std::string::npos) << a.value;
   for (const char* action : {"force_stop", "clear_cache"})
-    EXPECT_EQ(call("device_control", {{"action", action}}).value.dump(), R"({"serial":")" + serial_ + R"(","status":"ok"})")
+    EXPECT_EQ(call("device_control", {{"action", action}}).value.dump(),
+              R"({"serial":")" + serial_ + R"(","status":"ok"})")
         << action;
-  EXPECT_EQ(call("device_control", {{"action", "reboot"}}).value.dump(), R"({"serial":")" + serial_ + R"(","status":"ok"})");
+  EXPECT_EQ(call("device_control", {{"action", "reboot"}}).value.dump(),
+            R"({"serial":")" + serial_ + R"(","status":"ok"})");
   log = fleet_->log(serial_);
   EXPECT_EQ(log.back(), "reboot:");
   EXPECT_TRUE(fleet_->unexpected(serial_).empty()) << Json(fleet_->unexpected(serial_));
@@ -94,7 +99,8 @@ TEST_F(ConsoleSimTv, ReportLandsInTheDownloadsFolderOfTheHeadlessRunner) {
   std::ofstream(home.path() / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Unduhan\"\n";
   ::setenv("HOME", home.path().c_str(), 1);
   ::unsetenv("XDG_CONFIG_HOME");
-  std::string out = testing::run_capture(TARSEL_INVOKE, {"report_save", R"({"fileName":"Survey 1.csv","contents":"a,b\r\n"})"});
+  std::string out =
+      testing::run_capture(TARSEL_INVOKE, {"report_save", R"({"fileName":"Survey 1.csv","contents":"a,b\r\n"})"});
   EXPECT_NE(out.find((home.path() / "Unduhan" / "Survey1.csv").string()), std::string::npos) << out;
   std::ifstream in(home.path() / "Unduhan" / "Survey1.csv", std::ios::binary);
   std::stringstream got;

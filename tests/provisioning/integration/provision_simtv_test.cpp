@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "device/adb/adb_exe.h"
 #include "../test_names.h"
+#include "device/adb/adb_exe.h"
 #include "simtv/sim_fleet.h"
 
 namespace tarsel {
@@ -59,8 +59,8 @@ class ProvisionSimTv : public ::testing::Test {
     std::ofstream(apk_) << R"({"package":"dev.morvane.iptv","versionCode":120,"versionName":"1.2.0"})";
   }
   Json job(const std::string& serial) const {
-    return Json{{"serial", serial},           {"roomId", "room-" + serial},        {"roomNumber", "101"},
-                {"apkPath", apk_.string()},   {"activationCode", "K7P2QX"},         {"installId", "inst-0001-abcdef01"},
+    return Json{{"serial", serial},         {"roomId", "room-" + serial}, {"roomNumber", "101"},
+                {"apkPath", apk_.string()}, {"activationCode", "K7P2QX"}, {"installId", "inst-0001-abcdef01"},
                 {"apkVersionCode", 120}};
   }
   Answer batch(const Json& jobs, int concurrency) {
@@ -124,14 +124,15 @@ TEST_F(ProvisionSimTv, BatchOfTypicalTvs) {
   EXPECT_EQ(summary(a.value[4]),
             "props:ok precheck:ok install:fail:version_downgrade device_owner:skipped grant:skipped "
             "launch:skipped verify:skipped");
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(a.value[i]["serial"], job(std::vector{clean, account, provisioned, full, newer}[i])["serial"]);
+  for (std::size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(a.value[i]["serial"], job(std::vector{clean, account, provisioned, full, newer}[i])["serial"]);
 
   // What the clean TV received: the activation extras, the owner set.
   auto log = fleet_->log(clean);
-  EXPECT_NE(std::find(log.begin(), log.end(),
-                      "shell:" + s(L::kLaunch) +
-                          " --es iptv.activation_code K7P2QX --es iptv.install_id inst-0001-abcdef01"),
-            log.end());
+  EXPECT_NE(
+      std::find(log.begin(), log.end(),
+                "shell:" + s(L::kLaunch) + " --es iptv.activation_code K7P2QX --es iptv.install_id inst-0001-abcdef01"),
+      log.end());
   Json clean_tv = fleet_->model(clean);
   EXPECT_EQ(clean_tv["device_owner"], s(L::kAdminComponent));
   EXPECT_EQ(clean_tv["home"], s(L::kHomeComponent));
@@ -147,8 +148,10 @@ TEST_F(ProvisionSimTv, BatchOfTypicalTvs) {
   std::map<std::string, std::vector<std::string>> per_tv;
   for (const auto& [name, p] : app_.events.events()) {
     std::string serial = p["serial"];
-    if (name == "provision://progress") per_tv[serial].push_back("p:" + p["step"].get<std::string>());
-    else per_tv[serial].push_back("s:" + p["step"]["id"].get<std::string>());
+    if (name == "provision://progress")
+      per_tv[serial].push_back("p:" + p["step"].get<std::string>());
+    else
+      per_tv[serial].push_back("s:" + p["step"]["id"].get<std::string>());
   }
   const std::vector<std::string> order = {"props", "precheck", "install", "device_owner", "grant", "launch", "verify"};
   for (const auto& [serial, evs] : per_tv) {
@@ -264,8 +267,11 @@ TEST_F(ProvisionSimTv, HeadlessBatchOfEightAtConcurrencyFour) {
 TEST_F(ProvisionSimTv, LauncherSwitchKeepsAndRestoresTheHome) {
   const std::string own_home = "com.google.android.tvlauncher/.MainActivity";
   auto props = [](const std::string& serialno) {
-    return Json{{"ro.serialno", serialno}, {"ro.product.model", "Sim_TV_55"}, {"ro.product.manufacturer", "Simvision"},
-                {"ro.build.version.release", "11"}, {"ro.build.version.sdk", "30"}};
+    return Json{{"ro.serialno", serialno},
+                {"ro.product.model", "Sim_TV_55"},
+                {"ro.product.manufacturer", "Simvision"},
+                {"ro.build.version.release", "11"},
+                {"ro.build.version.sdk", "30"}};
   };
   auto a = tv({{"props", props("HWA")}});  // the launcher comes with the install below
   auto b = tv(with_launcher(120, {{"props", props("HWB")}}));
@@ -312,7 +318,8 @@ TEST_F(ProvisionSimTv, LauncherSwitchKeepsAndRestoresTheHome) {
   t1.join();
   t2.join();
   std::string text = cat(records_file());
-  for (auto key : {"HWA", "HWB", "HWC"}) EXPECT_NE(text.find(std::string("\"") + key + "\""), std::string::npos) << text;
+  for (auto key : {"HWA", "HWB", "HWC"})
+    EXPECT_NE(text.find(std::string("\"") + key + "\""), std::string::npos) << text;
   for (const auto& t : {a, b, c}) EXPECT_TRUE(fleet_->unexpected(t).empty()) << t;
 }
 
@@ -324,9 +331,14 @@ TEST_F(ProvisionSimTv, LauncherOnWhereTheHomeIsSetOtherwise) {
     std::string want;  // status[:code]
     std::string home;  // the TV's home afterwards
   } cases[] = {
-      {"set-home refused, the home role taken", {{"set_home", "refuse"}}, "ok",
+      {"set-home refused, the home role taken",
+       {{"set_home", "refuse"}},
+       "ok",
        "dev.morvane.iptv/dev.morvane.iptv.app.MainActivity"},
-      {"set-home and the role refused", {{"set_home", "refuse"}, {"role_home", "refuse"}}, "warn:home_not_set", own_home},
+      {"set-home and the role refused",
+       {{"set_home", "refuse"}, {"role_home", "refuse"}},
+       "warn:home_not_set",
+       own_home},
       {"no home chosen yet: the chooser", {{"home", nullptr}}, "ok", s(L::kHomeComponent)},
   };
   std::vector<std::string> serials;
@@ -369,7 +381,8 @@ TEST_F(ProvisionSimTv, UninstallGivesUpTheOwnerFirst) {
   auto call = [&](const std::string& command, Json args) {
     Answer a = app_.call(command, args);
     EXPECT_TRUE(a.ok) << a.value;
-    return a.value["status"].get<std::string>() + (a.value.contains("code") ? ":" + a.value["code"].get<std::string>() : "");
+    return a.value["status"].get<std::string>() +
+           (a.value.contains("code") ? ":" + a.value["code"].get<std::string>() : "");
   };
   const std::string own_home = "com.google.android.tvlauncher/.MainActivity";
   EXPECT_EQ(call("launcher_set", {{"serial", debug}, {"on", true}}), "ok");

@@ -7,8 +7,8 @@
 #include "provisioning/launcher/launcher_app.h"
 #include "provisioning/launcher/launcher_records.h"
 #include "provisioning/launcher/launcher_switch.h"
-#include "support/test_app.h"
 #include "provisioning/tv_scripts.h"
+#include "support/test_app.h"
 
 namespace tarsel {
 namespace {
@@ -47,7 +47,8 @@ TEST_F(ActionsFixture, InstallDowngradeFlagAndVerdicts) {
       {"", 120, s("INSTALL_FAILED_VERSION_DOWNGRADE\n"), testing::package_listing(130), false,
        R"j({"serial":"TV","status":"fail","code":"install_failed","detail":"INSTALL_FAILED_VERSION_DOWNGRADE · versionCode=130"})j"},
       // No "Success" line, no failure words, but the read-back matches.
-      {"", 120, s("Performing Push Install\n"), testing::package_listing(120), false, R"j({"serial":"TV","status":"ok"})j"},
+      {"", 120, s("Performing Push Install\n"), testing::package_listing(120), false,
+       R"j({"serial":"TV","status":"ok"})j"},
       {"", 120, AdbError::timeout("install", 140), testing::package_listing(120), false,
        R"j({"serial":"TV","status":"ok"})j"},
       {"", 120, AdbError::timeout("install", 140), "", false,
@@ -70,7 +71,8 @@ TEST_F(ActionsFixture, InstallDowngradeFlagAndVerdicts) {
 
 TEST_F(ActionsFixture, UninstallClearsOwnerAndRestoresTheRecordedHome) {
   store_launcher_record(records, "HW1", "com.tv.home/.Home");
-  tv.on_shell_sequence_for("TV", s(L::kOwnerListing), {testing::kOwnersLauncher, testing::kOwnersLauncher, testing::kOwnersNone});
+  tv.on_shell_sequence_for("TV", s(L::kOwnerListing),
+                           {testing::kOwnersLauncher, testing::kOwnersLauncher, testing::kOwnersNone});
   tv.on_shell_for("TV", s(L::kClearOwnerBroadcast), "Broadcast completed: result=0\n");
   tv.on_shell_for("TV", s(L::kRemoveAdmin), "Success: Admin removed\n");
   tv.on_uninstall("dev.morvane.iptv", {s("Success\n")});
@@ -86,8 +88,10 @@ TEST_F(ActionsFixture, UninstallVerdicts) {
   struct Case {
     std::string out, want;
   } cases[] = {
-      {"Failure [DELETE_FAILED_INTERNAL_ERROR]", R"j({"serial":"TV","status":"fail","code":"not_installed","detail":"Failure [DELETE_FAILED_INTERNAL_ERROR]"})j"},
-      {"Failure [DELETE_FAILED_DEVICE_POLICY_MANAGER]", R"j({"serial":"TV","status":"fail","code":"device_owner_locked","detail":"Failure [DELETE_FAILED_DEVICE_POLICY_MANAGER]"})j"},
+      {"Failure [DELETE_FAILED_INTERNAL_ERROR]",
+       R"j({"serial":"TV","status":"fail","code":"not_installed","detail":"Failure [DELETE_FAILED_INTERNAL_ERROR]"})j"},
+      {"Failure [DELETE_FAILED_DEVICE_POLICY_MANAGER]",
+       R"j({"serial":"TV","status":"fail","code":"device_owner_locked","detail":"Failure [DELETE_FAILED_DEVICE_POLICY_MANAGER]"})j"},
       {"Failure [-1000]", R"j({"serial":"TV","status":"fail","code":"uninstall_failed","detail":"Failure [-1000]"})j"},
       {"Success\n", R"j({"serial":"TV","status":"ok"})j"},
   };
@@ -166,7 +170,8 @@ TEST_F(ActionsFixture, LauncherOnCases) {
     t.on_shell_for("TV", s(L::kResolveHome), testing::kResolveChooser);
     t.on_shell_for("TV", s(L::kOwnerListing), testing::kOwnersNone);
     t.on_shell_for("TV", s(L::kQueryHome),
-                   "dev.morvane.iptv/.app.MainActivity\n  priority=0 match=0x108000\ncom.google.android.tvlauncher/.MainActivity\n");
+                   "dev.morvane.iptv/.app.MainActivity\n  priority=0 "
+                   "match=0x108000\ncom.google.android.tvlauncher/.MainActivity\n");
     t.on_shell_for("TV", s(L::kSetHomePrefix) + s(L::kHomeComponent), "Error: unknown command\n");
     t.on_shell_for("TV", "getprop ro.build.version.sdk", s("30\n"));
     t.on_shell_for("TV", s(L::kAddHomeRolePrefix) + "dev.morvane.iptv", "Role not granted\n");

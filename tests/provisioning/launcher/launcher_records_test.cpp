@@ -44,7 +44,8 @@ TEST(LauncherRecordsFile, ParsesOnlyTheFilesForm) {
       {R"({"A":{"previous":"a.b/.H","recorded_at":5}})", LauncherRecords{{"A", {"a.b/.H", 5}}}},
       {R"({"A":["a.b/.H",7]})", LauncherRecords{{"A", {"a.b/.H", 7}}}},
       {R"({"A":{"previous":"x","recorded_at":1,"note":[1,2]}})", LauncherRecords{{"A", {"x", 1}}}},
-      {R"({"A":{"previous":"x","recorded_at":1},"A":{"previous":"y","recorded_at":2}})", LauncherRecords{{"A", {"y", 2}}}},
+      {R"({"A":{"previous":"x","recorded_at":1},"A":{"previous":"y","recorded_at":2}})",
+       LauncherRecords{{"A", {"y", 2}}}},
       {R"({"A":{"previous":"x","recorded_at":18446744073709551615}})",
        LauncherRecords{{"A", {"x", 18446744073709551615ull}}}},
       {" \r\n\t{}\n ", LauncherRecords{}},
@@ -174,7 +175,8 @@ TEST(LauncherRecordsFile, ConcurrentStoresLoseNothing) {
   fs::path path = dir.path() / "launcher-records.json";
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i)
-    threads.emplace_back([&, i] { store_launcher_record(path, "T" + std::to_string(i), "a.b/.H" + std::to_string(i)); });
+    threads.emplace_back(
+        [&, i] { store_launcher_record(path, "T" + std::to_string(i), "a.b/.H" + std::to_string(i)); });
   for (auto& t : threads) t.join();
   EXPECT_EQ(load_launcher_records(path).size(), 8u);
 
@@ -183,7 +185,8 @@ TEST(LauncherRecordsFile, ConcurrentStoresLoseNothing) {
   for (int p = 0; p < 2; ++p) {
     pid_t pid = ::fork();
     if (pid == 0) {
-      for (int i = 0; i < 20; ++i) store_launcher_record(path, "P" + std::to_string(p) + "-" + std::to_string(i), "x.y/.Z");
+      for (int i = 0; i < 20; ++i)
+        store_launcher_record(path, "P" + std::to_string(p) + "-" + std::to_string(i), "x.y/.Z");
       ::_exit(0);
     }
     kids.push_back(pid);

@@ -2,21 +2,17 @@
 // answers of several Android versions and the wordings the table names.
 #include <gtest/gtest.h>
 
-
-#include "provisioning/pipeline/device_owner_reply.h"
 #include "provisioning/fixtures.h"
+#include "provisioning/pipeline/device_owner_reply.h"
 
 namespace tarsel {
 namespace {
 
 TEST(DeviceOwnerReply, AnswersOfSeveralAndroidVersions) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"set_owner_android7_success_crlf.txt", std::nullopt},
-      {"set_owner_android14_success.txt", std::nullopt},
-      {"set_owner_android8_other_owner.txt", "other_owner"},
-      {"set_owner_android11_other_owner.txt", "other_owner"},
-      {"set_owner_android13_other_owner.txt", "other_owner"},
-      {"set_owner_android9_accounts.txt", "accounts_present"},
+      {"set_owner_android7_success_crlf.txt", std::nullopt},  {"set_owner_android14_success.txt", std::nullopt},
+      {"set_owner_android8_other_owner.txt", "other_owner"},  {"set_owner_android11_other_owner.txt", "other_owner"},
+      {"set_owner_android13_other_owner.txt", "other_owner"}, {"set_owner_android9_accounts.txt", "accounts_present"},
       {"set_owner_android13_users.txt", "users_present"},
   };
   for (const auto& [file, code] : cases) EXPECT_EQ(device_owner_refusal(fixture(file)), code) << file;

@@ -10,7 +10,7 @@
 namespace tarsel {
 namespace {
 
-const std::vector<StepId> kAll = {StepId::props,  StepId::precheck, StepId::install, StepId::device_owner,
+const std::vector<StepId> kAll = {StepId::props, StepId::precheck, StepId::install, StepId::device_owner,
                                   StepId::grant, StepId::launch,   StepId::verify};
 const std::vector<StepId> kRetry = {StepId::precheck, StepId::device_owner, StepId::launch, StepId::verify};
 
@@ -34,7 +34,7 @@ struct PipelineRun {
 };
 
 PipelineRun run(ScriptedAdbBackend& tv, ProvisionJob job, const std::vector<StepId>& steps = kAll,
-        ProvisionMode mode = ProvisionMode::full) {
+                ProvisionMode mode = ProvisionMode::full) {
   PipelineRun r;
   std::mutex mu;
   r.result = run_provisioning(
@@ -58,33 +58,46 @@ TEST(Pipeline, CleanTvProvisionsWithSevenOkSteps) {
   ScriptedAdbBackend tv;
   testing::script_clean_tv(tv, "TV1");
   PipelineRun r = run(tv, job_for("TV1"));
-  EXPECT_EQ(r.json().dump(),
-            R"({"serial":"TV1","props":{"serial":"HW-TV1","model":"Bravia 4K","manufacturer":"Sony","androidVersion":"11","sdk":30},"steps":[)"
-            R"({"id":"props","status":"ok","detail":"Sony Bravia 4K · Android 11","duration_ms":0,"command":"getprop"},)"
-            R"({"id":"precheck","status":"ok","duration_ms":0,"command":"dumpsys package"},)"
-            R"({"id":"install","status":"ok","detail":"Performing Push Install\n/tmp/x.apk: 1 file pushed.\n\tpkg: /data/local/tmp/x.apk\nSuccess · versionCode=120","duration_ms":0,"command":"dumpsys package"},)"
-            R"({"id":"device_owner","status":"ok","detail":"Success: Device owner set to package ComponentInfo{dev.morvane.iptv/dev.morvane.iptv.app.device.IptvDeviceAdminReceiver}\nActive admin set to component {dev.morvane.iptv/dev.morvane.iptv.app.device.IptvDeviceAdminReceiver}","duration_ms":0,"command":"dpm set-device-owner"},)"
-            R"({"id":"grant","status":"ok","duration_ms":0,"command":"pm grant"},)"
-            R"({"id":"launch","status":"ok","detail":"Starting: Intent { act=android.intent.action.MAIN cat=[android.intent.category.HOME] cmp=dev.morvane.iptv/.app.MainActivity }\nStatus: ok\nLaunchState: COLD\nActivity: dev.morvane.iptv/.app.MainActivity\nTotalTime: 812\nWaitTime: 815\nComplete","duration_ms":0,"command":"am start"},)"
-            R"({"id":"verify","status":"ok","detail":"priority=0 preferredOrder=0 match=0x108000 specificIndex=-1 isDefault=true\ndev.morvane.iptv/.app.MainActivity","duration_ms":0,"command":"cmd package resolve-activity"}],"ok":true})");
-  EXPECT_EQ(tv.shell_commands("TV1"),
-            (std::vector<std::string>{"getprop ro.serialno", "getprop ro.product.model", "getprop ro.product.manufacturer",
-                                      "getprop ro.build.version.release", "getprop ro.build.version.sdk",
-                                      s(L::kOwnerListing), s(L::kUserListing), s(L::kAccountListing),
-                                      s(L::kPackageListing), s(L::kPackageListing), s(L::kAccountListing),
-                                      s(L::kSetDeviceOwner), s(L::kGrantSecureSettings), s(L::kForceStop), s(L::kLaunch),
-                                      s(L::kResolveHome)}));
+  EXPECT_EQ(
+      r.json().dump(),
+      R"({"serial":"TV1","props":{"serial":"HW-TV1","model":"Bravia 4K","manufacturer":"Sony","androidVersion":"11","sdk":30},"steps":[)"
+      R"({"id":"props","status":"ok","detail":"Sony Bravia 4K · Android 11","duration_ms":0,"command":"getprop"},)"
+      R"({"id":"precheck","status":"ok","duration_ms":0,"command":"dumpsys package"},)"
+      R"({"id":"install","status":"ok","detail":"Performing Push Install\n/tmp/x.apk: 1 file pushed.\n\tpkg: /data/local/tmp/x.apk\nSuccess · versionCode=120","duration_ms":0,"command":"dumpsys package"},)"
+      R"({"id":"device_owner","status":"ok","detail":"Success: Device owner set to package ComponentInfo{dev.morvane.iptv/dev.morvane.iptv.app.device.IptvDeviceAdminReceiver}\nActive admin set to component {dev.morvane.iptv/dev.morvane.iptv.app.device.IptvDeviceAdminReceiver}","duration_ms":0,"command":"dpm set-device-owner"},)"
+      R"({"id":"grant","status":"ok","duration_ms":0,"command":"pm grant"},)"
+      R"({"id":"launch","status":"ok","detail":"Starting: Intent { act=android.intent.action.MAIN cat=[android.intent.category.HOME] cmp=dev.morvane.iptv/.app.MainActivity }\nStatus: ok\nLaunchState: COLD\nActivity: dev.morvane.iptv/.app.MainActivity\nTotalTime: 812\nWaitTime: 815\nComplete","duration_ms":0,"command":"am start"},)"
+      R"({"id":"verify","status":"ok","detail":"priority=0 preferredOrder=0 match=0x108000 specificIndex=-1 isDefault=true\ndev.morvane.iptv/.app.MainActivity","duration_ms":0,"command":"cmd package resolve-activity"}],"ok":true})");
+  EXPECT_EQ(
+      tv.shell_commands("TV1"),
+      (std::vector<std::string>{"getprop ro.serialno", "getprop ro.product.model", "getprop ro.product.manufacturer",
+                                "getprop ro.build.version.release", "getprop ro.build.version.sdk", s(L::kOwnerListing),
+                                s(L::kUserListing), s(L::kAccountListing), s(L::kPackageListing), s(L::kPackageListing),
+                                s(L::kAccountListing), s(L::kSetDeviceOwner), s(L::kGrantSecureSettings),
+                                s(L::kForceStop), s(L::kLaunch), s(L::kResolveHome)}));
   ASSERT_EQ(tv.calls_of("install").size(), 1u);
   EXPECT_EQ(tv.calls_of("install")[0].detail, "/cache/apk/x.apk");  // never a downgrade
   EXPECT_TRUE(tv.unexpected().empty());
-  EXPECT_EQ(r.events, (std::vector<std::string>{
-                          "progress props getprop", "step props ok", "progress precheck dpm list-owners",
-                          "progress precheck pm list users", "progress precheck dumpsys account",
-                          "progress precheck dumpsys package", "step precheck ok", "progress install install",
-                          "progress install dumpsys package", "step install ok", "progress device_owner dumpsys account",
-                          "progress device_owner dpm set-device-owner", "step device_owner ok", "progress grant pm grant",
-                          "step grant ok", "progress launch am force-stop", "progress launch am start", "step launch ok",
-                          "progress verify cmd package resolve-activity", "step verify ok"}));
+  EXPECT_EQ(r.events, (std::vector<std::string>{"progress props getprop",
+                                                "step props ok",
+                                                "progress precheck dpm list-owners",
+                                                "progress precheck pm list users",
+                                                "progress precheck dumpsys account",
+                                                "progress precheck dumpsys package",
+                                                "step precheck ok",
+                                                "progress install install",
+                                                "progress install dumpsys package",
+                                                "step install ok",
+                                                "progress device_owner dumpsys account",
+                                                "progress device_owner dpm set-device-owner",
+                                                "step device_owner ok",
+                                                "progress grant pm grant",
+                                                "step grant ok",
+                                                "progress launch am force-stop",
+                                                "progress launch am start",
+                                                "step launch ok",
+                                                "progress verify cmd package resolve-activity",
+                                                "step verify ok"}));
 }
 
 TEST(Pipeline, AlreadyOwnerSendsNoOwnerCommands) {
@@ -95,7 +108,8 @@ TEST(Pipeline, AlreadyOwnerSendsNoOwnerCommands) {
   PipelineRun r = run(tv, job_for("TV1"));
   EXPECT_EQ(r.summary(), "props:ok precheck:ok install:ok device_owner:ok grant:ok launch:ok verify:ok");
   auto pre = serialize_step_record(r.result.steps[1]);
-  EXPECT_EQ(pre["detail"], "accounts 1 (com.google): factory reset the TV and set it up as a basic TV (no Google sign-in)");
+  EXPECT_EQ(pre["detail"],
+            "accounts 1 (com.google): factory reset the TV and set it up as a basic TV (no Google sign-in)");
   auto owner = serialize_step_record(r.result.steps[3]);
   EXPECT_EQ(owner["detail"], "already device owner");
   EXPECT_FALSE(owner.contains("command"));
@@ -134,8 +148,9 @@ TEST(Pipeline, AccountsFoundByTheOwnerStep) {
     PipelineRun r = run(tv, job_for("TV1"), mode == ProvisionMode::full ? kAll : kRetry, mode);
     auto owner = serialize_step_record(mode == ProvisionMode::full ? r.result.steps[3] : r.result.steps[1]);
     owner["duration_ms"] = 0;
-    EXPECT_EQ(owner.dump(),
-              R"({"id":"device_owner","status":"fail","code":"accounts_present","detail":"accounts 2 (com.google): factory reset the TV, set it up as a basic TV without Google sign-in, then connect again","duration_ms":0,"command":"dumpsys account","accounts":{"before":2,"types":["com.google"]}})");
+    EXPECT_EQ(
+        owner.dump(),
+        R"({"id":"device_owner","status":"fail","code":"accounts_present","detail":"accounts 2 (com.google): factory reset the TV, set it up as a basic TV without Google sign-in, then connect again","duration_ms":0,"command":"dumpsys account","accounts":{"before":2,"types":["com.google"]}})");
     if (mode == ProvisionMode::full)
       EXPECT_EQ(r.summary(),
                 "props:ok precheck:ok install:ok device_owner:fail:accounts_present grant:ok launch:ok verify:ok");
@@ -151,7 +166,8 @@ TEST(Pipeline, OwnerStepVerdictsFromTheTvsWords) {
     std::string out, want;
   } cases[] = {
       {"Success: Device owner set", "device_owner:ok"},
-      {"java.lang.IllegalStateException: Not allowed to set the device owner because there are already some accounts on the device",
+      {"java.lang.IllegalStateException: Not allowed to set the device owner because there are already some accounts "
+       "on the device",
        "device_owner:fail:accounts_present"},
       {"Not allowed to set the device owner because there are already several users on the device",
        "device_owner:fail:users_present"},

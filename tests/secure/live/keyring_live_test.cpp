@@ -21,7 +21,14 @@ const SecretSchema kTestSchema = {
     "dev.morvane.tarselinstaller",
     SECRET_SCHEMA_DONT_MATCH_NAME,
     {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
-    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    0,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
 std::string outcome(const std::function<Json()>& call) {
   try {
@@ -60,9 +67,7 @@ class CountingKeyring final : public Keyring {
   explicit CountingKeyring(std::unique_ptr<Keyring> real, int& calls) : real_(std::move(real)), calls_(calls) {}
   bool can_address(std::string_view a) override { return ++calls_, real_->can_address(a); }
   KeyringRead get(std::string_view a) override { return ++calls_, real_->get(a); }
-  KeyringDone set(std::string_view a, std::string_view b) override {
-    return ++calls_, real_->set(a, b);
-  }
+  KeyringDone set(std::string_view a, std::string_view b) override { return ++calls_, real_->set(a, b); }
   KeyringDone remove(std::string_view a) override { return ++calls_, real_->remove(a); }
   bool memory_only() override { return ++calls_, real_->memory_only(); }
   std::string backend_name() const override { return real_->backend_name(); }
@@ -83,8 +88,8 @@ TEST(KeyringLive, SessionEdgeCases) {
     std::string value, expected;
   };
   const Row rows[] = {
-      {exact + " ", "error:too_large"}, {"[]", "error:invalid"}, {"null", "error:invalid"},
-      {"", "error:invalid"},            {"{}x", "error:invalid"},
+      {exact + " ", "error:too_large"}, {"[]", "error:invalid"}, {"null", "error:invalid"}, {"", "error:invalid"},
+      {"{}x", "error:invalid"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.value.substr(0, 20));
@@ -143,8 +148,7 @@ TEST(KeyringLive, DefaultCollectionInMemoryIsMemoryOnly) {
   GError* err = nullptr;
   SecretService* svc = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &err);
   ASSERT_TRUE(svc) << (err ? err->message : "");
-  SecretCollection* login =
-      secret_collection_for_alias_sync(svc, "default", SECRET_COLLECTION_NONE, nullptr, nullptr);
+  SecretCollection* login = secret_collection_for_alias_sync(svc, "default", SECRET_COLLECTION_NONE, nullptr, nullptr);
   ASSERT_TRUE(login);
   SecretCollection* session = secret_collection_new_for_dbus_path_sync(
       svc, "/org/freedesktop/secrets/collection/session", SECRET_COLLECTION_NONE, nullptr, &err);
@@ -203,9 +207,8 @@ TEST(KeyringLocked, LockedItemsAreReadFailuresAndBlockAClear) {
   // An access token in gnome-keyring's in-memory collection, which is never
   // locked: the clear removes what it can reach.
   GError* err = nullptr;
-  ASSERT_TRUE(secret_password_store_sync(&kTestSchema, "/org/freedesktop/secrets/collection/session", "planted",
-                                         "tok", nullptr, &err, "service", kService, "account", "access_token",
-                                         nullptr))
+  ASSERT_TRUE(secret_password_store_sync(&kTestSchema, "/org/freedesktop/secrets/collection/session", "planted", "tok",
+                                         nullptr, &err, "service", kService, "account", "access_token", nullptr))
       << (err ? err->message : "");
   ASSERT_NO_FATAL_FAILURE(lock_default_collection());
   ASSERT_EQ(find_items("session").locked, 1);
@@ -220,8 +223,7 @@ TEST(KeyringLocked, LockedItemsAreReadFailuresAndBlockAClear) {
   EXPECT_EQ(find_items("session").locked, 1);
 
   // The self-test cannot write into the locked default collection.
-  EXPECT_EQ(st.status().to_json().dump(),
-            R"({"persistent":false,"backend":"secret-service","reason":"write_failed"})");
+  EXPECT_EQ(st.status().to_json().dump(), R"({"persistent":false,"backend":"secret-service","reason":"write_failed"})");
 }
 
 // A session bus on which nothing provides the Secret Service: nothing can be

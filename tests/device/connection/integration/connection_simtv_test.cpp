@@ -37,8 +37,9 @@ TEST_F(ConnectSimTv, AuthorisedTvConnectsWithOneEvent) {
   start();
   auto a = app_.call("device_connect", {{"ip", host}, {"port", 5555}});
   ASSERT_TRUE(a.ok) << a.error_text();
-  EXPECT_EQ(a.value.dump(),
-            Json({{"serial", host + ":5555"}, {"transport", "tcp"}, {"state", "device"}, {"model", "Sim TV 55"}}).dump());
+  EXPECT_EQ(
+      a.value.dump(),
+      Json({{"serial", host + ":5555"}, {"transport", "tcp"}, {"state", "device"}, {"model", "Sim TV 55"}}).dump());
   EXPECT_EQ(stages(app_, host + ":5555", 60), std::vector<std::string>{"connecting"});
 }
 
@@ -115,17 +116,24 @@ TEST(ConnectFakeAdb, PairSendsTheCodeOnStdinOnlyAndMapsEveryOutcome) {
     std::string want;  // the answer's JSON, or the error text
     bool ok;
   } cases[] = {
-      {"success with guid", {{"stdout", "Successfully paired to 10.1.2.3:37099 [guid=adb-R58M1234-AbCdEf]\n"}},
-       R"({"guid":"adb-R58M1234-AbCdEf"})", true},
+      {"success with guid",
+       {{"stdout", "Successfully paired to 10.1.2.3:37099 [guid=adb-R58M1234-AbCdEf]\n"}},
+       R"({"guid":"adb-R58M1234-AbCdEf"})",
+       true},
       {"success without guid", {{"stdout", "Successfully paired to 10.1.2.3:37099\n"}}, R"({"guid":null})", true},
-      {"success with a malformed guid", {{"stdout", "Successfully paired to 10.1.2.3:37099 [guid=ADB-x]\n"}},
-       R"({"guid":null})", true},
-      {"success only on stderr", {{"stderr", "Successfully paired to 10.1.2.3:37099 [guid=adb-x]\n"}},
-       "pair_failed", false},
-      {"wrong code", {{"stdout", "Failed: Wrong password or connection was dropped.\n"}, {"exit", 1}}, "pair_failed",
+      {"success with a malformed guid",
+       {{"stdout", "Successfully paired to 10.1.2.3:37099 [guid=ADB-x]\n"}},
+       R"({"guid":null})",
+       true},
+      {"success only on stderr",
+       {{"stderr", "Successfully paired to 10.1.2.3:37099 [guid=adb-x]\n"}},
+       "pair_failed",
        false},
-      {"pairing refused", {{"stdout", "Failed: Unable to start pairing client.\n"}, {"exit", 1}}, "pair_failed",
+      {"wrong code",
+       {{"stdout", "Failed: Wrong password or connection was dropped.\n"}, {"exit", 1}},
+       "pair_failed",
        false},
+      {"pairing refused", {{"stdout", "Failed: Unable to start pairing client.\n"}, {"exit", 1}}, "pair_failed", false},
       {"adb 29", {{"stderr", "adb: unknown command pair\n"}, {"exit", 1}}, "pair_failed", false},
   };
   for (const auto& c : cases) {
