@@ -30,10 +30,9 @@ inline Failure failure(std::string reason) { return Failure{std::move(reason)}; 
 template <typename T, typename E = Failure>
 class Result {
  public:
-  Result(T value)
-      : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor): implicit by design
-  Result(E error)
-      : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT(google-explicit-constructor): implicit by design
+  // Implicit by design, so that a function returns its value or its error.
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -62,7 +61,7 @@ template <typename E>
 class Result<void, E> {
  public:
   Result() = default;                            // success
-  Result(E error) : error_(std::move(error)) {}  // NOLINT(google-explicit-constructor): implicit by design
+  Result(E error) : error_(std::move(error)) {}  // implicit, as above
 
   bool ok() const { return !error_.has_value(); }
   explicit operator bool() const { return ok(); }
