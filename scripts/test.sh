@@ -24,6 +24,8 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 status=0
+# Formatting and lint findings fail the run (clang-tidy reads build/).
+LINT_JOBS=$JOBS ./scripts/lint.sh build || status=1
 (cd build-asan && ctest -L unit --output-on-failure -j"$JOBS") || status=1
 (cd build && ctest --output-on-failure -j"$JOBS") || status=1
 exit $status
