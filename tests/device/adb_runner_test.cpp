@@ -246,7 +246,7 @@ TEST(AdbRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {
   for (int i = 0; i < 7; ++i)
     threads.emplace_back([&, i] {
       text[i] = adb->adb_shell("S", "fast", 30s);
-      slow_still_running[i] = slow_pid > 0 && process_running(slow_pid);
+      slow_still_running[i] = static_cast<char>(slow_pid > 0 && process_running(slow_pid));
     });
   for (auto& t : threads) t.join();
   // Its run reaps it, so while that run is on the id is still the slow child's.
