@@ -11,6 +11,7 @@ namespace {
 struct ViewData {
   Bridge* bridge;
   std::function<void(const std::string&)> on_refused;
+  PageRestarts restarts;
 };
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -39,7 +40,29 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer user_data) 
   if (event == WEBKIT_LOAD_STARTED) data->bridge->drop_subscriptions();
 }
 
+// A page whose web process died leaves the window blank: the page is loaded
+// again (the backend, its running jobs and the stored session live on in this
+// process), unless it keeps dying right after each load.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer user_data) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* data = static_cast<ViewData*>(user_data);
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory" : "crashed";
+  if (!data->restarts.allow(std::chrono::steady_clock::now())) {
+    std::fprintf(stderr, "the page's web process %s again; not loading it again\n", why);
+    return;
+  }
+  std::fprintf(stderr, "the page's web process %s; loading the page again\n", why);
+  webkit_web_view_reload(view);
+}
+
 }  // namespace
+
+bool PageRestarts::allow(std::chrono::steady_clock::time_point now) {
+  std::erase_if(recent_, [now](auto at) { return now - at >= kWindow; });
+  if (recent_.size() >= kMaxInWindow) return false;
+  recent_.push_back(now);
+  return true;
+}
 
 bool navigation_allowed(std::string_view uri) {
   return is_own_origin_uri(uri) || uri == "about:blank" || uri == "about:srcdoc";
@@ -77,12 +100,13 @@ WebKitWebView* create_web_view(WebKitWebContext* context, Bridge& bridge, const 
   const char* allow[] = {"https://*/*", nullptr};
   webkit_web_view_set_cors_allowlist(view, allow);
 
-  auto* data = new ViewData{&bridge, options.on_refused};
+  auto* data = new ViewData{&bridge, options.on_refused, {}};
   g_signal_connect_data(
       view, "decide-policy", G_CALLBACK(on_decide_policy), data,
       [](gpointer p, GClosure*) { delete static_cast<ViewData*>(p); }, GConnectFlags(0));
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), data);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), data);
   bridge.attach(view, window.label);
   return view;
 }

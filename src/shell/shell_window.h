@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,6 +24,19 @@ struct WebOptions {
   bool developer_extras = false;
   std::function<void(const std::string&)> on_request;  // every asset request path
   std::function<void(const std::string&)> on_refused;  // every refused navigation URI
+};
+
+// How often a page whose web process died is loaded again: at most three
+// times within a minute, so a page that kills its process at every load
+// does not spin.
+class PageRestarts {
+ public:
+  static constexpr std::size_t kMaxInWindow = 3;
+  static constexpr std::chrono::seconds kWindow{60};
+  bool allow(std::chrono::steady_clock::time_point now);
+
+ private:
+  std::vector<std::chrono::steady_clock::time_point> recent_;
 };
 
 // Creates the process's web context: our scheme, sandbox, website data folders.

@@ -73,6 +73,12 @@ class Journey:
                 self.screenshot("failure")
             except Exception:
                 pass
+            try:
+                # What the window showed, for a failure seen only on another machine.
+                text = self.script("return document.body.innerText")
+                print("the window showed:\n" + (text or "")[:3000], file=sys.stderr)
+            except Exception:
+                pass
         try:
             self.close()
         except Exception:

@@ -127,5 +127,20 @@ TEST(Navigation, OnlyOurOriginMayBeShown) {
   EXPECT_FALSE(is_own_origin_uri("about:blank"));
 }
 
+TEST(PageRestarts, ThreeWithinAMinuteThenNoneUntilTheOldestIsAMinuteOld) {
+  using std::chrono::seconds;
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  const std::pair<int, bool> deaths[] = {
+      {0, true},   {1, true},   {2, true},  // three quick ones are loaded again
+      {3, false},  {59, false},             // the fourth within the minute is not
+      {60, true},                           // the first has aged out
+      {61, true},  {62, true},              // the second and third too, one by one
+      {63, false},                          // and the minute is full again
+      {200, true},
+  };
+  PageRestarts restarts;
+  for (const auto& [at, allowed] : deaths) EXPECT_EQ(restarts.allow(t0 + seconds(at)), allowed) << "at " << at << " s";
+}
+
 }  // namespace
 }  // namespace tarsel

@@ -1,6 +1,12 @@
 #include "shell/web_harness.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -78,6 +84,43 @@ void WebHarness::close_window() {
   gtk_widget_destroy(window);
   window = nullptr;
   view = nullptr;
+}
+
+int WebHarness::kill_web_processes() {
+  // Parent links of every process, then the web processes below this one
+  // (the sandbox puts bwrap in between).
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, std::string> name;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string id = entry.path().filename();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    const pid_t pid = std::stoi(id);
+    parent[pid] = ppid;
+    name[pid] = line.substr(open + 1, close - open - 1);
+  }
+  const auto below_us = [&](pid_t pid) {
+    for (int hops = 0; hops < 16 && pid > 1; ++hops) {
+      auto it = parent.find(pid);
+      if (it == parent.end()) return false;
+      pid = it->second;
+      if (pid == getpid()) return true;
+    }
+    return false;
+  };
+  int killed = 0;
+  for (const auto& [pid, comm] : name) {
+    if (comm.rfind("WebKitWebProces", 0) == 0 && below_us(pid) && kill(pid, SIGKILL) == 0) ++killed;
+  }
+  return killed;
 }
 
 void WebHarness::load(const std::string& uri) {

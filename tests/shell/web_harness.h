@@ -38,6 +38,14 @@ class WebHarness {
   std::string uri() const;
   // Destroys the window and its view; the bridge and its queue stay.
   void close_window();
+  // Kills the web processes this program started (the view's among them),
+  // as a crash would, and answers how many.
+  int kill_web_processes();
+  // Forgets the last finished load, so that wait_loaded() waits for the next.
+  void expect_load() { loaded_ = false; }
+  bool wait_loaded() {
+    return wait_until([this] { return loaded_; });
+  }
 
   MainQueue* queue;
   Bridge* bridge;

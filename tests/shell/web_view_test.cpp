@@ -111,6 +111,21 @@ TEST(WebView, NothingReachesADestroyedView) {
   h.pump(600ms);
 }
 
+TEST(WebView, APageWhoseProcessDiedIsLoadedAgain) {
+  WebHarness h;
+  h.run("window.before = 1; await call('event_listen', {event: 'provision://step'}); return 1");
+  ASSERT_EQ(h.bridge->subscription_count(), 1u);
+  h.expect_load();
+  ASSERT_GT(h.kill_web_processes(), 0);
+  ASSERT_TRUE(h.wait_loaded()) << "the page was not loaded again";
+  ASSERT_TRUE(h.wait_until([&] { return h.run("return window.pageReady === true") == true; }));
+  EXPECT_EQ(h.uri(), "tarsel://localhost/index.html");
+  EXPECT_EQ(h.run("return window.before === undefined"), true);  // a new page, not the old one
+  EXPECT_EQ(h.bridge->subscription_count(), 0u);                 // the dead page's listeners are gone
+  EXPECT_EQ(h.run("return await callOutcome('app_version', {})"),
+            ok(Json{{"versionName", "0.1.8"}, {"versionCode", 1008}}));
+}
+
 TEST(WebView, SubscriptionsDeliverUntilCancelledOrReloaded) {
   WebHarness h;
   Json id = h.run("return await call('event_listen', {event: 'provision://step'})");
