@@ -7,38 +7,14 @@ file stays behind) the next start runs.
 usage: single_instance_test.py TARSEL_INSTALLER
 """
 import os
-import re
 import subprocess
 import sys
-import time
 
 import private_session
+from program_checks import check, failures, wait_for, window_ids
 
 BINARY = sys.argv[1]
-TITLE = "Tarsel Installer"
 APP_ID = "dev.morvane.tarselinstaller"
-failures = []
-
-
-def check(cond, what):
-    print(("ok   " if cond else "FAIL ") + what, flush=True)
-    if not cond:
-        failures.append(what)
-
-
-def wait_for(fn, limit=30.0):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        value = fn()
-        if value:
-            return value
-        time.sleep(0.2)
-    return None
-
-
-def window_ids():
-    r = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True)
-    return re.findall(r"^\s+(0x[0-9a-f]+) \"" + re.escape(TITLE) + r"\"", r.stdout, re.M)
 
 
 def start_first():
