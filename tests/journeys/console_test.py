@@ -64,6 +64,9 @@ def journey():
         j.screenshot("multi-launcher-on")
         j.click_button(ws["batch"]["launcherOff"])
         j.wait(lambda: all(demo.fleet.model(tv)["home"] == TV_HOME for tv in tvs), "the old launcher back on three TVs")
+        # The TVs change before the page hears of it: its buttons come back when the batch has ended there.
+        off = j.button_xpath(ws["batch"]["launcherOff"])
+        j.wait(lambda: any(j.request("GET", f"/element/{e}/enabled") for e in j.find_all(off)), "the batch to end in the page")
         j.click_button(ws["single"], within=f"//*[@role='group']")
 
         # Remote keys and text arrive on the TV.

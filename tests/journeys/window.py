@@ -77,6 +77,8 @@ class Journey:
                 # What the window showed, for a failure seen only on another machine.
                 text = self.script("return document.body.innerText")
                 print("the window showed:\n" + (text or "")[:3000], file=sys.stderr)
+                aims = self.script("return JSON.stringify(window.__journeyClicks || [])")
+                print("the last clicks (aimed, taken):\n" + aims, file=sys.stderr)
             except Exception:
                 pass
         try:
@@ -212,8 +214,16 @@ class Journey:
         return e
 
     def click(self, element):
-        # Centred first: the wizard's sticky footer would take a click at the bottom edge.
-        self.script("arguments[0].scrollIntoView({block: 'center'})", self.el(element))
+        # A view still settling (an answer that changes the layout after a
+        # mode switch) would move the target between aim and click: aim
+        # again until the target and the page stay put for two readings.
+        last, end = None, time.time() + 5
+        while time.time() < end:
+            place = self.script(AIM, self.el(element))
+            if place == last:
+                break
+            last = place
+            time.sleep(0.15)
         self.request("POST", f"/element/{element}/click", {})
 
     def el(self, element):
@@ -307,6 +317,29 @@ class Journey:
     def wait_signed_in(self, timeout=60):
         self.wait(lambda: any(self.visible(e) for e in self.find_all(self.button_xpath(self.t["common"]["logout"]))),
                   "the signed-in header", timeout)
+
+
+# Centres the element (the wizard's sticky footer would take a click at the
+# bottom edge), notes where the click is aimed and where the page takes it,
+# so that a failure can say what a click hit, and answers where the element
+# and the page stand.
+AIM = """
+const e = arguments[0];
+e.scrollIntoView({block: 'center'});
+const log = window.__journeyClicks || (window.__journeyClicks = []);
+if (!window.__journeyListening) {
+  window.__journeyListening = true;
+  document.addEventListener('click', (ev) => {
+    const t = ev.target;
+    log.push({taken: [ev.clientX, ev.clientY, window.scrollY], target: (t.outerHTML || String(t)).slice(0, 200)});
+  }, true);
+}
+const r = e.getBoundingClientRect();
+log.push({aimed: [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2), window.scrollY],
+          at: (e.outerHTML || '').slice(0, 120)});
+if (log.length > 12) log.splice(0, log.length - 12);
+return [r.x, r.y, r.width, r.height, window.scrollY, document.documentElement.scrollHeight];
+"""
 
 
 def start_xvfb():
