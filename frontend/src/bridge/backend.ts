@@ -1,34 +1,32 @@
 // Named wrappers of the backend commands the views use.
 import { invoke as shellInvoke, listen as shellListen, type Invoke, type Listen, type Unlisten } from "./ipc";
+import type { EventHandler } from "./shell/event";
 import { OperationTracker, operationTracker } from "./tracker";
 import type {
   BatchAction,
-  CommandAnswers,
+  CallArgs,
   CommandName,
   ConnectProgressEvent,
   ControlAction,
+  EventName,
   ProvisionJob,
   ProvisionProgressEvent,
   ProvisionStepEvent,
   ReleaseRecord,
   RemoteKey,
   ActionOutcome,
-  WorkspaceActionEvent,
 } from "./types";
 
 export type { ReleaseRecord };
 
 type Callback<T> = (payload: T) => void;
+type Subscribe = () => Promise<Unlisten>;
 
-/** Runs one command with its event subscriptions; an entry without a handler subscribes to nothing. */
-async function withEvents<T>(
-  listen: Listen,
-  subscriptions: Array<[string, ((payload: unknown) => void) | undefined]>,
-  run: () => Promise<T>,
-): Promise<T> {
+/** Runs one command with its event subscriptions; an entry left undefined subscribes to nothing. */
+async function withEvents<T>(subscriptions: Array<Subscribe | undefined>, run: () => Promise<T>): Promise<T> {
   const unlistens: Unlisten[] = [];
   try {
-    for (const [event, handler] of subscriptions) if (handler) unlistens.push(await listen(event, handler));
+    for (const subscribe of subscriptions) if (subscribe) unlistens.push(await subscribe());
   } catch (error) {
     for (const unlisten of unlistens) unlisten();
     throw error;
@@ -45,8 +43,12 @@ export function createBackendBridge(
   listen: Listen = shellListen,
   tracker: OperationTracker = operationTracker,
 ) {
-  /** One command, its answer typed by name. */
-  const call = <C extends CommandName>(cmd: C, args?: Record<string, unknown>) => invoke<CommandAnswers[C]>(cmd, args);
+  /** One command, its arguments and answer typed by name. */
+  const call = <C extends CommandName>(cmd: C, ...args: CallArgs<C>) => invoke(cmd, ...args);
+
+  /** A subscription to one event, or none without a handler. */
+  const on = <E extends EventName>(event: E, handler: EventHandler<E> | undefined): Subscribe | undefined =>
+    handler && (() => listen(event, handler));
 
   const withProgress = <T>(
     target: string,
@@ -54,16 +56,14 @@ export function createBackendBridge(
     run: () => Promise<T>,
   ) =>
     withEvents(
-      listen,
       [
-        [
+        on(
           "device://connect-progress",
           onProgress &&
             ((payload) => {
-              if ((payload as { target?: unknown } | null)?.target === target)
-                onProgress(payload as ConnectProgressEvent);
+              if (payload?.target === target) onProgress(payload);
             }),
-        ],
+        ),
       ],
       run,
     );
@@ -108,13 +108,8 @@ export function createBackendBridge(
       onProgress?: Callback<ProvisionProgressEvent>,
     ) =>
       tracker.track(() =>
-        withEvents(
-          listen,
-          [
-            ["provision://step", onStep as (payload: unknown) => void],
-            ["provision://progress", onProgress as ((payload: unknown) => void) | undefined],
-          ],
-          () => call("provision_batch", { jobs, concurrency }),
+        withEvents([on("provision://step", onStep), on("provision://progress", onProgress)], () =>
+          call("provision_batch", { jobs, concurrency }),
         ),
       ),
     openSettings: (serial: string) => call("device_open_settings", { serial }),
@@ -123,19 +118,14 @@ export function createBackendBridge(
       onStep: Callback<ProvisionStepEvent>,
       onProgress?: Callback<ProvisionProgressEvent>,
     ) => {
-      const mine = <T>(cb: Callback<T> | undefined) =>
+      const mine = <T extends { serial: string }>(cb: Callback<T> | undefined) =>
         cb &&
-        ((payload: unknown) => {
-          if ((payload as { serial?: unknown } | null)?.serial === serial) cb(payload as T);
+        ((payload: T) => {
+          if (payload?.serial === serial) cb(payload);
         });
       return tracker.track(() =>
-        withEvents(
-          listen,
-          [
-            ["provision://step", mine(onStep)],
-            ["provision://progress", mine(onProgress)],
-          ],
-          () => call("device_owner_retry", { serial }),
+        withEvents([on("provision://step", mine(onStep)), on("provision://progress", mine(onProgress))], () =>
+          call("device_owner_retry", { serial }),
         ),
       );
     },
@@ -158,15 +148,10 @@ export function createBackendBridge(
       const batchId = crypto.randomUUID();
       return tracker.track(() =>
         withEvents(
-          listen,
           [
-            [
-              "workspace://action",
-              (payload) => {
-                const event = payload as Partial<WorkspaceActionEvent> | null;
-                if (event?.batchId === batchId && event.outcome) onOutcome(event.outcome);
-              },
-            ],
+            on("workspace://action", (event) => {
+              if (event?.batchId === batchId && event.outcome) onOutcome(event.outcome);
+            }),
           ],
           () => call("workspace_batch", { serials, action, concurrency, batchId }),
         ),

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell } from "../../test/fakes/shell";
 import { createBackendBridge, type ReleaseRecord } from "./backend";
-import type { ProvisionJob } from "./types";
+import type { CommandName, ProvisionJob } from "./types";
 import { errorText, invoke, listen } from "./ipc";
 import { rejectionString } from "./shell/core";
 import { OperationTracker } from "./tracker";
@@ -19,7 +19,7 @@ function recorder() {
     log.push(`invoke ${cmd} ${JSON.stringify(args ?? null)}`);
     return reply();
   }) as Invoke;
-  const listen: Listen = async (event, handler) => {
+  const listen = (async (event: string, handler: (p: unknown) => void) => {
     log.push(`listen ${event}`);
     if (failListen) throw "listen refused";
     handlers.set(event, handler);
@@ -27,7 +27,7 @@ function recorder() {
       log.push(`unlisten ${event}`);
       handlers.delete(event);
     };
-  };
+  }) as Listen;
   return {
     log,
     handlers,
@@ -212,10 +212,11 @@ describe("the shell modules", () => {
 
   it("parses replies and rejects with the plain error string", async () => {
     expect(await invoke("app_version")).toEqual({ versionName: "0.1.8", versionCode: 108 });
-    const failure = await invoke("no_such_command").catch((e) => e);
+    // Names the tables do not know, as a page could still send them.
+    const failure = await invoke("no_such_command" as CommandName).catch((e) => e);
     expect(failure).toBe("Command no_such_command not allowed by ACL");
     // Every character of the text arrives, a NUL included.
-    expect(await invoke("platform_info\u0000x").catch((e) => e)).toBe(
+    expect(await invoke("platform_info\u0000x" as CommandName).catch((e) => e)).toBe(
       "Command platform_info\u0000x not allowed by ACL",
     );
   });

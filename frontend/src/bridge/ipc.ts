@@ -1,18 +1,20 @@
-// The one call primitive and the event subscription. The shell's modules are
-// loaded on first use, so the page starts without them.
+// The one call primitive and the event subscription, typed by the tables in
+// types.ts. The shell's modules are loaded on first use, so the page starts
+// without them.
 import type { EventHandler, Unlisten } from "./shell/event";
+import type { CallArgs, CommandAnswers, CommandName, EventName } from "./types";
 
 export type { EventHandler, Unlisten };
-export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
-export type Listen = (event: string, handler: EventHandler) => Promise<Unlisten>;
+export type Invoke = <C extends CommandName>(cmd: C, ...args: CallArgs<C>) => Promise<CommandAnswers[C]>;
+export type Listen = <E extends EventName>(event: E, handler: EventHandler<E>) => Promise<Unlisten>;
 
 let core: Promise<typeof import("./shell/core")> | undefined;
 let events: Promise<typeof import("./shell/event")> | undefined;
 
-export const invoke: Invoke = async <T>(cmd: string, args?: Record<string, unknown>) => {
+export const invoke: Invoke = async (cmd, ...args) => {
   core ??= import("./shell/core");
   const mod = await core;
-  return mod.invoke<T>(cmd, args);
+  return mod.invoke(cmd, ...args);
 };
 
 export const listen: Listen = async (event, handler) => {

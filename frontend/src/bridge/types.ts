@@ -212,7 +212,70 @@ export interface WorkspaceActionEvent {
   batchId?: string;
 }
 
-/** The answer of every command the front end invokes, by command name. */
+/** device_precheck: what stands in the way of making the launcher the device owner. */
+export interface PrecheckReport {
+  alreadyOwner: boolean;
+  otherOwner: string | null;
+  accounts: number;
+  accountTypes: string[];
+  extraUsers: number;
+  appInstalledVersion: string | null;
+}
+
+/** The arguments of a command that takes none. */
+export type NoArgs = Record<string, never>;
+
+/**
+ * The arguments of every command, by command name, as the backend reads them:
+ * a key it may go without is optional, and null stands for absent.
+ */
+export interface CommandArgs {
+  platform_info: NoArgs;
+  app_version: NoArgs;
+  network_info: NoArgs;
+  secure_get: NoArgs;
+  secure_set: { value: string };
+  secure_clear: NoArgs;
+  secure_status: NoArgs;
+  ensure_adb: NoArgs;
+  device_list: NoArgs;
+  device_connect: { ip: string; port: number; waitSecs?: number | null };
+  device_pair: { ip: string; port: number; code: string };
+  device_find_connect_port: { ip: string; guid?: string | null };
+  device_wireless_connect: { ip: string; port: number; waitSecs?: number | null };
+  device_usb_connect: { waitSecs?: number | null };
+  lan_scan: NoArgs;
+  survey_scan: { ranges?: string[] | null };
+  device_props: { serial: string };
+  device_precheck: { serial: string };
+  apk_fetch: { url: string; sha256: string; size: number; version: string };
+  provision_batch: { jobs: ProvisionJob[]; concurrency: number };
+  device_open_settings: { serial: string };
+  device_owner_retry: { serial: string };
+  device_overview: { serial: string };
+  launcher_set: { serial: string; on: boolean };
+  app_install: { serial: string; apkPath: string; sha256: string; versionCode: number };
+  app_uninstall: { serial: string };
+  remote_key: { serial: string; key: RemoteKey };
+  remote_text: { serial: string; text: string };
+  device_control: { serial: string; action: ControlAction };
+  device_screenshot: { serial: string };
+  device_details: { serial: string };
+  /** The page names every batch call, and takes only the events that carry its name. */
+  workspace_batch: { serials: string[]; action: BatchAction; concurrency: number; batchId: string };
+  report_save: { fileName: string; contents: string };
+  self_update_download: { url: string; sha256: string; sizeBytes: number };
+  self_update_install: { sha256: string; sizeBytes: number };
+  self_update_cleanup: NoArgs;
+  event_listen: { event: EventName };
+  event_unlisten: { event: EventName; id: number };
+}
+
+/**
+ * The answer of every command, by command name. The last two are the bridge's
+ * own, the event subscriptions; `never` marks a command this platform refuses
+ * ("unsupported").
+ */
 export interface CommandAnswers {
   platform_info: PlatformInfo;
   app_version: AppVersion;
@@ -227,9 +290,11 @@ export interface CommandAnswers {
   device_pair: PairAnswer;
   device_find_connect_port: number | null;
   device_wireless_connect: DeviceEntry;
+  device_usb_connect: never;
   lan_scan: string[];
   survey_scan: SurveyRow[];
   device_props: DeviceProps;
+  device_precheck: PrecheckReport;
   apk_fetch: string;
   provision_batch: ProvisionResult[];
   device_open_settings: ActionOutcome;
@@ -245,9 +310,19 @@ export interface CommandAnswers {
   device_details: DeviceDetails;
   workspace_batch: ActionOutcome[];
   report_save: string;
+  self_update_download: never;
+  self_update_install: never;
+  self_update_cleanup: null;
+  event_listen: number;
+  event_unlisten: null;
 }
 
 export type CommandName = keyof CommandAnswers;
+
+/** The arguments after a command's name: optional where the command needs no key, else required. */
+export type CallArgs<C extends CommandName> = NoArgs extends CommandArgs[C]
+  ? [args?: CommandArgs[C]]
+  : [args: CommandArgs[C]];
 
 /** The payload of every event the front end listens to, by event name. */
 export interface EventPayloads {
@@ -256,3 +331,57 @@ export interface EventPayloads {
   "provision://step": ProvisionStepEvent;
   "workspace://action": WorkspaceActionEvent;
 }
+
+export type EventName = keyof EventPayloads;
+
+// The names at run time, to hold them to the backend's lists. Written as
+// objects, so a name missing from or extra to its table does not compile.
+const COMMANDS = {
+  platform_info: true,
+  app_version: true,
+  network_info: true,
+  secure_get: true,
+  secure_set: true,
+  secure_clear: true,
+  secure_status: true,
+  ensure_adb: true,
+  device_list: true,
+  device_connect: true,
+  device_pair: true,
+  device_find_connect_port: true,
+  device_wireless_connect: true,
+  device_usb_connect: true,
+  lan_scan: true,
+  survey_scan: true,
+  device_props: true,
+  device_precheck: true,
+  apk_fetch: true,
+  provision_batch: true,
+  device_open_settings: true,
+  device_owner_retry: true,
+  device_overview: true,
+  launcher_set: true,
+  app_install: true,
+  app_uninstall: true,
+  remote_key: true,
+  remote_text: true,
+  device_control: true,
+  device_screenshot: true,
+  device_details: true,
+  workspace_batch: true,
+  report_save: true,
+  self_update_download: true,
+  self_update_install: true,
+  self_update_cleanup: true,
+  event_listen: true,
+  event_unlisten: true,
+} satisfies Record<CommandName, true>;
+export const COMMAND_NAMES = Object.keys(COMMANDS) as CommandName[];
+
+const EVENTS = {
+  "device://connect-progress": true,
+  "provision://progress": true,
+  "provision://step": true,
+  "workspace://action": true,
+} satisfies Record<EventName, true>;
+export const EVENT_NAMES = Object.keys(EVENTS) as EventName[];

@@ -75,10 +75,10 @@ function channel() {
   const calls: Array<{ batchId: string; answer: (outcomes: ActionOutcome[]) => void }> = [];
   const invoke = ((_cmd: string, args: { batchId: string }) =>
     new Promise((answer) => calls.push({ batchId: args.batchId, answer }))) as unknown as Invoke;
-  const listen: Listen = async (_event, handler) => {
+  const listen = (async (_event: string, handler: (payload: unknown) => void) => {
     subscribers.add(handler);
     return () => subscribers.delete(handler);
-  };
+  }) as Listen;
   const emit = (payload: unknown) => subscribers.forEach((handler) => handler(payload));
   return { bridge: createBackendBridge(invoke, listen, new OperationTracker()), calls, emit };
 }

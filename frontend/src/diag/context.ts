@@ -1,6 +1,7 @@
 import { invoke } from "../bridge/ipc";
+import type { StepRecord } from "../bridge/types";
 import { recentErrors } from "./errors";
-import { DiagnosticsReport, platformWord, type DiagnosticsTv, type StepRecord } from "./report";
+import { DiagnosticsReport, platformWord, type DiagnosticsTv } from "./report";
 
 export interface WizardDiagnosticsSource {
   step: string;
@@ -25,7 +26,7 @@ export interface ConsoleDiagnosticsSource {
 
 async function installerVersion(): Promise<string> {
   try {
-    const reply = await invoke<{ versionName?: string }>("app_version");
+    const reply = await invoke("app_version");
     return reply?.versionName || "unknown";
   } catch {
     return "unknown";

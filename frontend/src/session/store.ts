@@ -14,7 +14,7 @@ export interface SessionStore {
 export function createSessionStore(invoke: Invoke = shellInvoke): SessionStore {
   return {
     async get() {
-      const value = await invoke<string | null>("secure_get");
+      const value = await invoke("secure_get");
       return typeof value === "string" ? value : null;
     },
     async set(text) {
@@ -23,6 +23,6 @@ export function createSessionStore(invoke: Invoke = shellInvoke): SessionStore {
     async clear() {
       await invoke("secure_clear");
     },
-    status: () => invoke<StorageStatus>("secure_status"),
+    status: () => invoke("secure_status"),
   };
 }

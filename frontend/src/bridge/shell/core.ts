@@ -1,5 +1,6 @@
 // The shell's call module: one named command with an argument object, answered
 // by the native side through the "tarsel" script message handler.
+import type { CallArgs, CommandAnswers, CommandName } from "../types";
 
 interface ReplyingHandler {
   postMessage(message: string): Promise<unknown>;
@@ -36,7 +37,8 @@ export function rejectionString(error: unknown): string {
   return "";
 }
 
-export async function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+/** The answer is the backend's JSON as the answer table types it; views check what they rely on. */
+export async function invoke<C extends CommandName>(cmd: C, ...[args]: CallArgs<C>): Promise<CommandAnswers[C]> {
   const handler = window.webkit?.messageHandlers?.tarsel;
   if (!handler) throw "bridge unavailable";
   let reply: unknown;
@@ -45,9 +47,9 @@ export async function invoke<T = unknown>(cmd: string, args?: Record<string, unk
   } catch (error) {
     throw rejectionString(error);
   }
-  if (typeof reply !== "string") return (reply ?? null) as T;
+  if (typeof reply !== "string") return (reply ?? null) as CommandAnswers[C];
   try {
-    return JSON.parse(reply) as T;
+    return JSON.parse(reply) as CommandAnswers[C];
   } catch {
     throw "invalid reply";
   }

@@ -1,7 +1,9 @@
 // The shell's event module: subscribe to a named backend event and cancel it.
+import type { EventName, EventPayloads } from "../types";
 import { invoke } from "./core";
 
-export type EventHandler = (payload: unknown) => void;
+/** Takes the payload as the event table types it. */
+export type EventHandler<E extends EventName> = (payload: EventPayloads[E]) => void;
 export type Unlisten = () => void;
 
 interface EventSink {
@@ -14,7 +16,7 @@ declare global {
   }
 }
 
-const subscriptions = new Map<number, { name: string; handler: EventHandler }>();
+const subscriptions = new Map<number, { name: string; handler: (payload: unknown) => void }>();
 
 function installSink(): void {
   if (window.__tarselEvents) return;
@@ -35,11 +37,12 @@ function installSink(): void {
   Object.defineProperty(window, "__tarselEvents", { value: sink, configurable: false, writable: false });
 }
 
-export async function listen(name: string, handler: EventHandler): Promise<Unlisten> {
+export async function listen<E extends EventName>(name: E, handler: EventHandler<E>): Promise<Unlisten> {
   installSink();
-  const id = await invoke<number>("event_listen", { event: name });
+  const id = await invoke("event_listen", { event: name });
   if (typeof id !== "number") throw "invalid subscription";
-  subscriptions.set(id, { name, handler });
+  // The shell delivers the payload the backend sent under this name.
+  subscriptions.set(id, { name, handler: handler as (payload: unknown) => void });
   return () => {
     if (!subscriptions.delete(id)) return;
     invoke("event_unlisten", { event: name, id }).catch(() => undefined);
