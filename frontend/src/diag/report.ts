@@ -1,15 +1,5 @@
+import type { StepRecord } from "../bridge/types";
 import { cleanField, scrubText } from "./scrub";
-
-export interface StepRecord {
-  id: string;
-  status: string;
-  code?: string | null;
-  duration_ms: number;
-  command?: string | null;
-  timeout_secs?: number | null;
-  detail?: string | null;
-  accounts?: { before: number; types: string[] } | null;
-}
 
 export interface DiagnosticsTv {
   serial: string | null;
@@ -48,7 +38,7 @@ export function systemName(userAgent: string): string {
 }
 
 function stepLines(step: StepRecord): string[] {
-  const parts = [step.status];
+  const parts: string[] = [step.status];
   if (step.code) parts.push(cleanField(step.code, 40));
   parts.push(`${(step.duration_ms / 1000).toFixed(1)} s`);
   if (step.command) parts.push(`[${cleanField(step.command, 60)}]`);
