@@ -1,7 +1,7 @@
 // Shared moves of the console journeys: TVs in the fake shell, the tab bar,
 // held commands and events delivered in one go.
 import type { Page } from "playwright-core";
-import type { DeviceEntry } from "../src/bridge/types";
+import type { CommandName, DeviceEntry } from "../src/bridge/types";
 import { tvProps } from "../test/fakes/fake-backend.mjs";
 import type { Session } from "./harness";
 import { button, id } from "./wizard-bed";
@@ -48,7 +48,7 @@ export async function deliverAtOnce(s: Session, event: string, payloads: unknown
   );
 }
 
-export const callsOf = (s: Session, cmd: string) => s.backend.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+export const callsOf = <C extends CommandName>(s: Session, cmd: C) => s.backend.argsOf(cmd);
 
 /** The history as stored in the page. */
 export async function storedHistory(page: Page): Promise<Array<Record<string, string>>> {

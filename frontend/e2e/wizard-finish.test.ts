@@ -135,7 +135,7 @@ describe("report", () => {
     await s.page.getByText(id.report.exportFailed.replace("{error}", "io: Permission denied (os error 13)")).waitFor();
     s.backend.script("report_save", (args) => `/home/tech/Downloads/${args.fileName.replace(".csv", "-2.csv")}`);
     await button(s.page, id.report.export).click();
-    const saved = s.backend.calls.filter((c) => c.cmd === "report_save").at(-1)!.args;
+    const saved = s.backend.argsOf("report_save").at(-1)!;
     await s.page
       .getByText(
         id.report.exported.replace("{path}", `/home/tech/Downloads/${saved.fileName.replace(".csv", "-2.csv")}`),

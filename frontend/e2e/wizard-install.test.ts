@@ -103,9 +103,9 @@ describe("install", () => {
         "provision_batch",
       ]);
 
-      const batch = s.backend.calls.find((c) => c.cmd === "provision_batch")!;
-      const jobs: ProvisionJob[] = batch.args.jobs;
-      expect(batch.args.concurrency).toBe(Number(concurrency));
+      const batch = s.backend.argsOf("provision_batch")[0];
+      const jobs: ProvisionJob[] = batch.jobs;
+      expect(batch.concurrency).toBe(Number(concurrency));
       expect(jobs).toEqual([
         {
           serial: TV1.serial,
@@ -226,7 +226,7 @@ describe("install", () => {
     await button(s.page, id.install.start).click();
     await s.page.getByText(id.install.running).waitFor({ state: "detached" });
 
-    const jobs: ProvisionJob[] = s.backend.calls.find((c) => c.cmd === "provision_batch")!.args.jobs;
+    const jobs: ProvisionJob[] = s.backend.argsOf("provision_batch")[0].jobs;
     expect(jobs.map((j) => [j.serial, j.activationCode, j.installId === null])).toEqual([
       [TV1.serial, null, true],
       [TV2.serial, "K7M2QX", false],

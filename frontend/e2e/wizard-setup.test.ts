@@ -1,7 +1,7 @@
 // The wizard up to the install step in Chromium: sign-in, property, survey,
 // connect, release and rooms.
 import { afterEach, describe, expect, it } from "vitest";
-import type { SurveyRow } from "../src/bridge/types";
+import type { CommandName, SurveyRow } from "../src/bridge/types";
 import { tvProps } from "../test/fakes/fake-backend.mjs";
 import { type Bed, type Session } from "./harness";
 import {
@@ -32,7 +32,7 @@ afterEach(() => {
 });
 
 const nextButton = (s: Session) => button(s.page, id.common.next);
-const calls = (s: Session, cmd: string) => s.backend.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+const calls = <C extends CommandName>(s: Session, cmd: C) => s.backend.argsOf(cmd);
 
 describe("sign-in and property", () => {
   it("keeps the fields after a wrong password and signs in against the typed server", async () => {

@@ -3,10 +3,109 @@
 //
 // Commands with events deliver them while the call runs, before its answer, as
 // the real shell does; a bridge that subscribes after invoking misses them.
+//
+// Its handlers are typed by the bridge's tables: each takes its command's
+// arguments and answers its command's answer.
+import {
+  PIPELINE_STEP_IDS,
+  type ActionOutcome,
+  type BatchAction,
+  type CommandAnswers,
+  type CommandArgs,
+  type CommandName,
+  type DeviceEntry,
+  type DeviceOverview,
+  type DeviceProps,
+  type EventName,
+  type EventPayloads,
+  type NetworkInfo,
+  type PipelineStepId,
+  type PlatformInfo,
+  type ProvisionResult,
+  type StepRecord,
+  type SurveyRow,
+} from "../../src/bridge/types";
 
-const PIPELINE = ["props", "precheck", "install", "device_owner", "grant", "launch", "verify"];
+type Awaitable<T> = T | Promise<T>;
+type Deliver = (id: number, name: string, payload: unknown) => unknown;
+
+/** The launcher app on one TV as the console's commands see it. */
+export interface FakeApp {
+  installed: { versionName: string | null; versionCode: number } | null;
+  isOurs: boolean;
+  recorded: string | null;
+  deviceOwner: boolean;
+}
+
+/** One console action on one TV: a batch's, or an install as app_install asks for it. */
+export type FakeAction = BatchAction | { type: "install"; versionCode: number };
+
+export interface FakeState {
+  keychain: string | null;
+  persistent: boolean;
+  secureFails: { get?: string; set?: string; clear?: string };
+  platform: PlatformInfo;
+  version: CommandAnswers["app_version"];
+  network: NetworkInfo;
+  /** adb's device list. */
+  devices: DeviceEntry[];
+  /** Properties per serial; a serial not listed fails the read with "device not found". */
+  props: Record<string, DeviceProps>;
+  /** Addresses lan_scan answers. */
+  lan: string[];
+  /** Rows survey_scan answers. */
+  survey: SurveyRow[];
+  /** Per serial: step records to report in place of an all-ok pipeline (missing steps are ok). */
+  pipeline: Record<string, StepRecord[]>;
+  /** The files report_save wrote, by path. */
+  files: Record<string, string>;
+  /** Per serial: the launcher app as the console's commands see it. */
+  apps: Record<string, FakeApp>;
+  /** The connect port device_find_connect_port answers (null: none found). */
+  connectPort: number | null;
+  downloads: string;
+  apkCache: string;
+}
+
+export interface FakeContext {
+  emit<E extends EventName>(name: E, payload: EventPayloads[E]): Promise<void>;
+  state: FakeState;
+  runPipeline(serial: string, steps?: readonly string[], options?: { retry?: boolean }): Promise<ProvisionResult>;
+  deviceAction(serial: string, action: FakeAction): ActionOutcome;
+}
+
+/** A command's stand-in; it may emit events before it answers. */
+export type FakeHandler<C extends CommandName> = (
+  args: CommandArgs[C],
+  ctx: FakeContext,
+) => Awaitable<CommandAnswers[C]>;
+type FakeHandlers = { [C in CommandName]?: FakeHandler<C> };
+
+/** One call as the page sent it. */
+export interface FakeCall {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+export interface FakeBackend {
+  state: FakeState;
+  calls: FakeCall[];
+  /** The arguments of every call of one command, in order. */
+  argsOf<C extends CommandName>(cmd: C): Array<CommandArgs[C]>;
+  /** Subscription id → event name. */
+  subscriptions: Map<number, string>;
+  call(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  emit<E extends EventName>(name: E, payload: EventPayloads[E]): Promise<void>;
+  runPipeline(serial: string, steps?: readonly string[], options?: { retry?: boolean }): Promise<ProvisionResult>;
+  /** Scripts one command; the handler may emit events before it answers. */
+  script<C extends CommandName>(cmd: C, handler: FakeHandler<C>): void;
+  /** Puts a TV in adb's list with its properties. */
+  addTv(entry: DeviceEntry, props?: DeviceProps): void;
+  setDeliver(fn: Deliver): void;
+}
+
 const RETRY_STEPS = ["precheck", "device_owner", "launch", "verify"];
-const STEP_COMMANDS = {
+const STEP_COMMANDS: Record<PipelineStepId, string> = {
   props: "getprop",
   precheck: "dumpsys account",
   install: "install",
@@ -17,7 +116,7 @@ const STEP_COMMANDS = {
 };
 
 /** A simulated TV's properties for a serial. */
-export function tvProps(serial, model = "BRAVIA 4K") {
+export function tvProps(serial: string, model = "BRAVIA 4K"): DeviceProps {
   return {
     serial: `SN-${serial.replace(/[^A-Za-z0-9]/g, "")}`,
     model,
@@ -31,40 +130,32 @@ export function tvProps(serial, model = "BRAVIA 4K") {
 export const ONE_PIXEL_PNG =
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
 
-export function createFakeBackend({ deliver } = {}) {
-  const state = {
+export function createFakeBackend({ deliver }: { deliver?: Deliver } = {}): FakeBackend {
+  const state: FakeState = {
     keychain: null,
     persistent: true,
     secureFails: {},
     platform: { platform: "linux", usb: false, phoneUsb: false, adbReady: true },
     version: { versionName: "0.1.8", versionCode: 108 },
     network: { ip: "192.168.1.5", interface: "eth0", range: "192.168.1.1–254" },
-    /** adb's device list. */
     devices: [],
-    /** Properties per serial; a serial not listed fails the read with "device not found". */
     props: {},
-    /** Addresses lan_scan answers. */
     lan: [],
-    /** Rows survey_scan answers. */
     survey: [],
-    /** Per serial: step records to report in place of an all-ok pipeline (missing steps are ok). */
     pipeline: {},
-    /** The files report_save wrote, by path. */
     files: {},
-    /** Per serial: the launcher app as the console's commands see it ({installed, isOurs, recorded, deviceOwner}). */
     apps: {},
-    /** The connect port device_find_connect_port answers (null: none found). */
     connectPort: 41234,
     downloads: "/home/tech/Downloads",
     apkCache: "/home/tech/.cache/dev.morvane.tarselinstaller/apk",
   };
-  const subscriptions = new Map();
-  const calls = [];
-  const scripted = new Map();
+  const subscriptions = new Map<number, string>();
+  const calls: FakeCall[] = [];
+  const scripted: FakeHandlers = {};
   let nextId = 1;
-  let deliverFn = deliver ?? (async () => undefined);
+  let deliverFn: Deliver = deliver ?? (async () => undefined);
 
-  async function emit(name, payload) {
+  async function emit<E extends EventName>(name: E, payload: EventPayloads[E]) {
     for (const [id, event] of [...subscriptions]) {
       if (event === name) await deliverFn(id, name, payload);
     }
@@ -75,19 +166,23 @@ export function createFakeBackend({ deliver } = {}) {
    * Like the backend's device-owner retry, `retry` sends and answers no
    * skipped step.
    */
-  async function runPipeline(serial, steps = PIPELINE, { retry = false } = {}) {
+  async function runPipeline(
+    serial: string,
+    steps: readonly string[] = PIPELINE_STEP_IDS,
+    { retry = false } = {},
+  ): Promise<ProvisionResult> {
     const planned = state.pipeline[serial] ?? [];
-    const records = [];
+    const records: StepRecord[] = [];
     let stopped = false;
     for (const id of steps) {
       if (stopped) {
         if (retry) continue;
-        const skipped = { id, status: "skipped", duration_ms: 0 };
+        const skipped: StepRecord = { id, status: "skipped", duration_ms: 0 };
         records.push(skipped);
         await emit("provision://step", { serial, step: skipped });
         continue;
       }
-      await emit("provision://progress", { serial, step: id, command: STEP_COMMANDS[id] });
+      await emit("provision://progress", { serial, step: id, command: STEP_COMMANDS[id as PipelineStepId] });
       const record = planned.find((r) => r.id === id) ?? { id, status: "ok", duration_ms: 100 };
       records.push(record);
       await emit("provision://step", { serial, step: record });
@@ -97,18 +192,18 @@ export function createFakeBackend({ deliver } = {}) {
     return { serial, props, steps: records, ok: !records.some((r) => r.status === "fail") };
   }
 
-  function propsOf(serial) {
+  function propsOf(serial: string): DeviceProps {
     const props = state.props[serial];
     if (!props) throw "device not found";
     return props;
   }
 
-  function appOf(serial) {
+  function appOf(serial: string): FakeApp {
     state.apps[serial] ??= { installed: null, isOurs: false, recorded: null, deviceOwner: false };
     return state.apps[serial];
   }
 
-  function overviewOf(serial) {
+  function overviewOf(serial: string): DeviceOverview {
     const props = propsOf(serial);
     const app = appOf(serial);
     return {
@@ -129,12 +224,12 @@ export function createFakeBackend({ deliver } = {}) {
   }
 
   /** One console action on one TV, as the backend's per-device work answers it. */
-  function deviceAction(serial, action) {
+  function deviceAction(serial: string, action: FakeAction): ActionOutcome {
     const app = appOf(serial);
-    const ok = { serial, status: "ok" };
+    const ok: ActionOutcome = { serial, status: "ok" };
     switch (action.type) {
       case "install":
-        app.installed = { versionName: action.versionName ?? null, versionCode: action.versionCode };
+        app.installed = { versionName: null, versionCode: action.versionCode };
         return ok;
       case "uninstall":
         if (!app.installed) return { serial, status: "fail", code: "not_installed" };
@@ -155,9 +250,9 @@ export function createFakeBackend({ deliver } = {}) {
     }
   }
 
-  const ctx = { emit, state, runPipeline, deviceAction };
+  const ctx: FakeContext = { emit, state, runPipeline, deviceAction };
 
-  const defaults = {
+  const defaults: FakeHandlers = {
     platform_info: () => state.platform,
     app_version: () => state.version,
     network_info: () => state.network,
@@ -190,7 +285,7 @@ export function createFakeBackend({ deliver } = {}) {
     device_connect: async (args) => {
       const target = `${args.ip}:${args.port}`;
       await emit("device://connect-progress", { target, stage: "connecting", waitSecs: 60 });
-      const entry = { serial: target, transport: "tcp", state: "device" };
+      const entry: DeviceEntry = { serial: target, transport: "tcp", state: "device" };
       const model = state.props[target]?.model;
       return model ? { ...entry, model } : entry;
     },
@@ -199,7 +294,7 @@ export function createFakeBackend({ deliver } = {}) {
     device_props: (args) => propsOf(args.serial),
     apk_fetch: (args) => `${state.apkCache}/${String(args.sha256).toLowerCase()}.apk`,
     provision_batch: async (args) => {
-      const results = [];
+      const results: ProvisionResult[] = [];
       for (const job of args.jobs) results.push(await runPipeline(job.serial));
       return results;
     },
@@ -212,7 +307,7 @@ export function createFakeBackend({ deliver } = {}) {
     device_find_connect_port: () => state.connectPort,
     device_wireless_connect: async (args) => {
       const target = `${args.ip}:${args.port}`;
-      for (const stage of ["tcpip", "port_wait", "connecting"])
+      for (const stage of ["tcpip", "port_wait", "connecting"] as const)
         await emit("device://connect-progress", { target, stage, waitSecs: 60 });
       const serial = `${args.ip}:5555`;
       const model = state.props[serial]?.model;
@@ -253,9 +348,9 @@ export function createFakeBackend({ deliver } = {}) {
       };
     },
     workspace_batch: async (args) => {
-      const outcomes = [];
+      const outcomes: ActionOutcome[] = [];
       for (const serial of args.serials) {
-        const outcome = state.props[serial]
+        const outcome: ActionOutcome = state.props[serial]
           ? deviceAction(serial, args.action)
           : { serial, status: "fail", code: "offline" };
         await emit("workspace://action", { outcome, batchId: args.batchId });
@@ -273,40 +368,43 @@ export function createFakeBackend({ deliver } = {}) {
     },
   };
 
-  async function call(cmd, args = {}) {
+  const known = (cmd: string): cmd is CommandName => Object.hasOwn(scripted, cmd) || Object.hasOwn(defaults, cmd);
+
+  // The page's own arguments, passed on as they came: the fake checks only
+  // what a test relies on, as a handler does.
+  async function call(cmd: string, args: Record<string, unknown> = {}): Promise<unknown> {
     calls.push({ cmd, args });
     if (cmd === "event_listen") {
       const id = nextId++;
-      subscriptions.set(id, args.event);
+      subscriptions.set(id, args.event as string);
       return id;
     }
     if (cmd === "event_unlisten") {
-      subscriptions.delete(args.id);
+      subscriptions.delete(args.id as number);
       return null;
     }
-    const handler = scripted.get(cmd) ?? defaults[cmd];
-    if (!handler) throw `Command ${cmd} not allowed by ACL`;
-    const value = await handler(args, ctx);
+    if (!known(cmd)) throw `Command ${cmd} not allowed by ACL`;
+    const handler = (scripted[cmd] ?? defaults[cmd]) as FakeHandler<typeof cmd>;
+    const value = await handler(args as CommandArgs[typeof cmd], ctx);
     return value === undefined ? null : value;
   }
 
   return {
     state,
     calls,
+    argsOf: <C extends CommandName>(cmd: C) => calls.filter((c) => c.cmd === cmd).map((c) => c.args as CommandArgs[C]),
     subscriptions,
     call,
     emit,
     runPipeline,
-    /** Scripts one command; the handler may emit events before it answers. */
-    script(cmd, handler) {
-      scripted.set(cmd, handler);
+    script<C extends CommandName>(cmd: C, handler: FakeHandler<C>) {
+      (scripted as Record<C, FakeHandler<C>>)[cmd] = handler;
     },
-    /** Puts a TV in adb's list with its properties. */
-    addTv(entry, props = tvProps(entry.serial, entry.model)) {
+    addTv(entry: DeviceEntry, props = tvProps(entry.serial, entry.model)) {
       state.devices = [...state.devices.filter((d) => d.serial !== entry.serial), entry];
       state.props[entry.serial] = props;
     },
-    setDeliver(fn) {
+    setDeliver(fn: Deliver) {
       deliverFn = fn;
     },
   };
