@@ -226,7 +226,9 @@ describe("authenticated calls", () => {
       return [provisioned.device.id, queued.devices.length] as const;
     }, keys);
     await expect.poll(() => bed.mock.held()).toEqual(["refresh"]);
-    await expect.poll(() => ["provision", "queueApps"].map((route) => bed.mock.requests(route).length)).toEqual([1, 1]);
+    await expect
+      .poll(() => (["provision", "queueApps"] as const).map((route) => bed.mock.requests(route).length))
+      .toEqual([1, 1]);
     bed.mock.releaseHeld("refresh");
     const [deviceId, queuedCount] = await results;
     expect(deviceId).toBeTruthy();

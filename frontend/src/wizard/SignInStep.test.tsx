@@ -5,14 +5,14 @@ import { InstallerApiClient } from "../api/client";
 import { LanguageProvider } from "../i18n/language";
 import { dictionaries } from "../i18n/texts";
 import { SessionManager } from "../session/manager";
-import { createMockServer, type Fault } from "../../test/fakes/mock-server.mjs";
+import { createMockServer, type Fault, type RouteName } from "../../test/fakes/mock-server.mjs";
 import { FakeStore } from "../../test/fakes/store";
 import { SignInStep } from "./SignInStep";
 
 const BASE = "https://api.test";
 const id = dictionaries.id;
 
-function signIn(faults: Array<[string, Fault]>) {
+function signIn(faults: Array<[RouteName, Fault]>) {
   const server = createMockServer();
   for (const [route, fault] of faults) server.fail(route, fault);
   const store = new FakeStore();
@@ -37,7 +37,7 @@ function signIn(faults: Array<[string, Fault]>) {
 }
 
 describe("sign-in errors", () => {
-  it.each<[string, Array<[string, Fault]>, string]>([
+  it.each<[string, Array<[RouteName, Fault]>, string]>([
     ["401 at login", [["login", { status: 401 }]], id.login.failed],
     ["403 at login", [["login", { status: 403 }]], id.login.failed],
     [

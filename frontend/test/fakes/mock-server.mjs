@@ -1,7 +1,18 @@
+// @ts-check
 // A stand-in for the provisioning server: the handlers are written once and
 // served either as an in-process fetch (unit tests) or over HTTPS (browser tests).
+// Node runs it as it is (the demo's server); its types are in mock-server-types.ts.
 import { randomBytes, randomUUID } from "node:crypto";
 
+/**
+ * @import { AnyLoggedRequest, LoggedRequest, MockOptions, MockReply, MockRequest, MockState, TokenSet } from "./mock-server-types"
+ * @typedef {import("./mock-server-types").Fault} Fault
+ * @typedef {import("./mock-server-types").MockServer} MockServer
+ * @typedef {import("./mock-server-types").RouteName} RouteName
+ * @typedef {Exclude<MockReply, { drop: true }>} Answer
+ */
+
+/** @type {Record<number, string>} */
 const STATUS_TEXT = {
   200: "OK",
   201: "Created",
@@ -17,6 +28,7 @@ const STATUS_TEXT = {
   503: "Service Unavailable",
 };
 
+/** @type {Array<[RouteName, string, RegExp]>} */
 const ROUTES = [
   ["login", "POST", /^\/staff\/v1\/auth\/login$/],
   ["refresh", "POST", /^\/staff\/v1\/auth\/refresh$/],
@@ -39,14 +51,21 @@ export const CORS_HEADERS = {
 };
 
 function deferred() {
-  let resolve;
+  /** @type {() => void} */
+  let resolve = () => undefined;
+  /** @type {Promise<void>} */
   const promise = new Promise((r) => (resolve = r));
   return { promise, resolve };
 }
 
+/**
+ * @param {MockOptions} [options]
+ * @returns {MockServer}
+ */
 export function createMockServer(options = {}) {
   const prefix = options.prefix ?? "trt";
   const now = options.now ?? (() => Date.now());
+  /** @type {MockState} */
   const state = {
     users: [{ email: "tech@example.com", password: "hunter2-pass" }],
     properties: [
@@ -83,13 +102,20 @@ export function createMockServer(options = {}) {
     // Downloads served without sign-in, as the release APK is: path -> { type, bytes }.
     files: {},
   };
-  const access = new Map(); // token -> expiry ms
-  const refresh = new Map(); // token -> expiry ms
+  /** @type {Map<string, number>} token -> expiry ms */
+  const access = new Map();
+  /** @type {Map<string, number>} token -> expiry ms */
+  const refresh = new Map();
+  /** @type {LoggedRequest[]} */
   const log = [];
-  const faults = new Map(); // route -> list of faults
+  /** @type {Map<RouteName, Fault[]>} route -> list of faults */
+  const faults = new Map();
+  /** @type {Array<{ route: RouteName; release: () => void }>} */
   const held = [];
+  /** @type {Set<string>} */
   const unauthorizedOnce = new Set();
 
+  /** @returns {TokenSet} */
   function issue() {
     const accessToken = `at-${randomUUID()}`;
     const refreshToken = prefix + randomBytes(32).toString("base64url");
@@ -103,13 +129,16 @@ export function createMockServer(options = {}) {
     };
   }
 
+  /** @type {(status: number, value: unknown) => Answer} */
   const json = (status, value) => ({
     status,
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify(value),
   });
+  /** @type {(status: number, code: string, message: string) => Answer} */
   const error = (status, code, message) => json(status, { code, message });
 
+  /** @param {Record<string, string>} headers */
   function authorized(headers) {
     const auth = headers.authorization ?? "";
     const token = auth.startsWith("Bearer ") ? auth.slice(7) : "";
@@ -118,7 +147,16 @@ export function createMockServer(options = {}) {
     return expiry !== undefined && expiry > now();
   }
 
-  function route(name, match, query, body, headers) {
+  /**
+   * The answer to one logged request.
+   * @param {AnyLoggedRequest} request
+   * @param {RegExpMatchArray} match
+   * @param {URLSearchParams} query
+   * @param {Record<string, string>} headers
+   * @returns {Answer}
+   */
+  function route(request, match, query, headers) {
+    const { route: name, body } = request;
     switch (name) {
       case "login": {
         if (state.rejectClientField && body && "client" in body)
@@ -138,7 +176,7 @@ export function createMockServer(options = {}) {
         refresh.delete(body?.refresh_token);
         return { status: 204, headers: {}, body: "" };
       case "file": {
-        const file = state.files[match.input];
+        const file = state.files[request.path];
         if (!file) return error(404, "not_found", "No such file");
         return { status: 200, headers: { "Content-Type": file.type }, body: file.bytes };
       }
@@ -189,11 +227,19 @@ export function createMockServer(options = {}) {
     }
   }
 
+  /**
+   * @param {Answer} reply
+   * @param {string | undefined} origin
+   * @returns {Answer}
+   */
   function withCors(reply, origin) {
     return { ...reply, headers: { ...reply.headers, "Access-Control-Allow-Origin": origin || "*", ...CORS_HEADERS } };
   }
 
-  /** req: { method, url (path and query), headers (lower-case names), body (text) } */
+  /**
+   * @param {MockRequest} req
+   * @returns {Promise<MockReply>}
+   */
   async function handle(req) {
     const origin = req.headers.origin;
     if (req.method === "OPTIONS") return withCors({ status: 204, headers: {}, body: "" }, origin);
@@ -206,7 +252,8 @@ export function createMockServer(options = {}) {
       body = null;
     }
     const name = found?.[0] ?? "unknown";
-    log.push({
+    /** @type {AnyLoggedRequest} */
+    const request = {
       route: name,
       method: req.method,
       path: url.pathname,
@@ -214,7 +261,8 @@ export function createMockServer(options = {}) {
       authorization: req.headers.authorization ?? null,
       idempotencyKey: req.headers["idempotency-key"] ?? null,
       body,
-    });
+    };
+    log.push(request);
     const list = faults.get(name);
     const fault = list?.shift();
     if (list && list.length === 0) faults.delete(name);
@@ -249,12 +297,19 @@ export function createMockServer(options = {}) {
       return withCors(shaped, origin);
     }
     if (!found) return withCors(error(404, "not_found", "No such endpoint"), origin);
-    return withCors(route(name, url.pathname.match(found[2]), url.searchParams, body, req.headers), origin);
+    const match = /** @type {RegExpMatchArray} */ (url.pathname.match(found[2]));
+    return withCors(route(request, match, url.searchParams, req.headers), origin);
   }
 
-  /** The same handlers as a fetch function. */
+  /**
+   * The same handlers as a fetch function.
+   * @param {string} input
+   * @param {RequestInit} [init]
+   * @returns {Promise<Response>}
+   */
   async function fetchFn(input, init = {}) {
     const url = new URL(String(input));
+    /** @type {Record<string, string>} */
     const headers = {};
     new Headers(init.headers ?? {}).forEach((value, key) => (headers[key] = value));
     const signal = init.signal;
@@ -263,19 +318,26 @@ export function createMockServer(options = {}) {
       method: init.method ?? "GET",
       url: url.pathname + url.search,
       headers,
-      body: init.body ?? "",
+      // The page's client sends its bodies as text.
+      body: /** @type {string} */ (init.body ?? ""),
     });
     const reply = await (signal
       ? Promise.race([
           pending,
-          new Promise((_, reject) =>
-            signal.addEventListener("abort", () => reject(signal.reason ?? new DOMException("Aborted", "AbortError")), {
-              once: true,
-            }),
+          /** @type {Promise<never>} */ (
+            new Promise((_, reject) =>
+              signal.addEventListener(
+                "abort",
+                () => reject(signal.reason ?? new DOMException("Aborted", "AbortError")),
+                {
+                  once: true,
+                },
+              ),
+            )
           ),
         ])
       : pending);
-    if (reply.drop) throw new TypeError("Failed to fetch");
+    if ("drop" in reply) throw new TypeError("Failed to fetch");
     const body = reply.status === 204 ? null : reply.body;
     return new Response(body, {
       status: reply.status,
@@ -318,6 +380,17 @@ export function createMockServer(options = {}) {
     releaseHeld(name) {
       for (const entry of [...held]) if (!name || entry.route === name) entry.release();
     },
-    requests: (name) => log.filter((entry) => entry.route === name),
+    /**
+     * @template {RouteName} R
+     * @param {R} name
+     */
+    requests(name) {
+      /**
+       * @param {LoggedRequest} entry
+       * @returns {entry is LoggedRequest<R>}
+       */
+      const ofRoute = (entry) => entry.route === name;
+      return log.filter(ofRoute);
+    },
   };
 }
