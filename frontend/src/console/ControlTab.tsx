@@ -1,10 +1,11 @@
 // The control tab: restart, open, force stop and clear the launcher app's
 // cache; a screenshot; the TV's device information.
 import { Camera, Eraser, Loader2, Play, Power, RefreshCw, Square, type LucideIcon } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import type { ControlAction, DeviceDetails } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
+import { useKeyedRequest } from "../shared/keyedRequest";
 import { ConfirmDialog } from "./ConfirmDialog";
 import type { TabContext } from "./context";
 import { DeviceOverviewCard } from "./DeviceOverviewCard";
@@ -29,40 +30,24 @@ export function ControlTab(ctx: TabContext) {
   const c = t.ws.control;
   const serial = ctx.overview?.serial ?? null;
   const name = ctx.overview?.name ?? "";
-  const [busy, setBusy] = useState<Busy>(null);
+  const [running, setRunning] = useState<ControlAction | null>(null);
   const [message, setMessage] = useState<OutcomeValue>(null);
-  const [screenshot, setScreenshot] = useState<string | null>(null);
-  const [details, setDetails] = useState<DeviceDetails | null>(null);
   const [confirmReboot, setConfirmReboot] = useState(false);
-  // A screenshot or information that arrives after another TV's overview
-  // belongs to the previous TV and is dropped.
-  const serialNow = useRef(serial);
-  serialNow.current = serial;
-
-  const loadDetails = async (target: string) => {
-    setBusy("info");
-    try {
-      const reply = await ctx.bridge.details(target);
-      if (serialNow.current === target) setDetails(reply);
-    } catch {
-      if (serialNow.current === target) setDetails(null);
-    } finally {
-      setBusy((current) => (current === "info" ? null : current));
-    }
-  };
-
-  useEffect(() => {
-    setScreenshot(null);
-    setDetails(null);
-    if (serial) void loadDetails(serial);
-    // Loaded again only when another TV's overview arrives (loadDetails
-    // reads the serial through a ref and is new on every render).
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [serial]);
+  // The information is read for each TV whose overview arrives; a screenshot
+  // or information that arrives after another TV's overview belongs to the
+  // previous TV and is dropped.
+  const info = useKeyedRequest(serial, (target) => ctx.bridge.details(target));
+  const details: DeviceDetails | null = info.error ? null : info.data;
+  const shot = useKeyedRequest(serial, (target) => ctx.bridge.screenshot(target), {
+    lazy: true,
+    onError: () => setMessage({ kind: "error", code: "unknown" }),
+  });
+  const screenshot = shot.data;
+  const busy: Busy = running ?? (shot.loading ? "shot" : info.loading ? "info" : null);
 
   const runControl = async (action: ControlAction) => {
     if (!serial || busy) return;
-    setBusy(action);
+    setRunning(action);
     setMessage(null);
     let outcome;
     try {
@@ -76,21 +61,13 @@ export function ControlTab(ctx: TabContext) {
         ? { kind: "error", code: outcome.code, detail: outcome.detail }
         : { kind: "ok", done: "control" },
     );
-    setBusy(null);
+    setRunning(null);
   };
 
-  const takeScreenshot = async () => {
+  const takeScreenshot = () => {
     if (!serial || busy) return;
-    setBusy("shot");
     setMessage(null);
-    try {
-      const image = await ctx.bridge.screenshot(serial);
-      if (serialNow.current === serial) setScreenshot(image);
-    } catch {
-      if (serialNow.current === serial) setMessage({ kind: "error", code: "unknown" });
-    } finally {
-      setBusy(null);
-    }
+    void shot.retry();
   };
 
   const disabled = !serial || busy !== null;
@@ -173,7 +150,7 @@ export function ControlTab(ctx: TabContext) {
               aria-label={t.ws.refresh}
               title={t.ws.refresh}
               disabled={disabled}
-              onClick={() => serial && void loadDetails(serial)}
+              onClick={() => void info.retry()}
             >
               {spinnerOr("info", RefreshCw)}
             </button>

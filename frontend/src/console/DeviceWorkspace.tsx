@@ -4,10 +4,11 @@ import { Download, Gamepad2, History, SlidersHorizontal, Tv, type LucideIcon } f
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { InstallerApiClient } from "../api/client";
 import type { BackendBridge } from "../bridge/backend";
-import type { ActionOutcome, DeviceOverview, PlatformInfo } from "../bridge/types";
+import type { ActionOutcome, PlatformInfo } from "../bridge/types";
 import { consoleDiagnostics } from "../diag/context";
 import { recordError } from "../diag/errors";
 import { useLanguage } from "../i18n/language";
+import { useKeyedRequest } from "../shared/keyedRequest";
 import { ControlTab } from "./ControlTab";
 import type { OverviewStatus, SharedWizard, SharedWizardAction, TabContext } from "./context";
 import { historyStore, useHistory, type HistoryAction } from "./history";
@@ -26,47 +27,16 @@ const TAB_ICONS: Record<TabId, LucideIcon> = {
   history: History,
 };
 
-/** The active TV's overview; a reply for a TV that is no longer active is dropped. */
+/**
+ * The active TV's overview, read when the TV becomes active and on `refresh`;
+ * the overview held so far stays until the new TV's arrives, and a reply for
+ * a TV that is no longer active is dropped.
+ */
 function useOverview(bridge: BackendBridge, active: string | null) {
-  const [overview, setOverview] = useState<DeviceOverview | null>(null);
-  const [status, setStatus] = useState<OverviewStatus>("idle");
-  const activeNow = useRef(active);
-  activeNow.current = active;
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-
-  const refresh = useCallback(async () => {
-    // An action that ends after the console was left reads nothing for it.
-    if (!mounted.current) return;
-    const serial = activeNow.current;
-    if (serial === null) {
-      setOverview(null);
-      setStatus("idle");
-      return;
-    }
-    setStatus("loading");
-    try {
-      const reply = await bridge.overview(serial);
-      if (activeNow.current !== serial) return;
-      setOverview(reply);
-      setStatus("ready");
-    } catch {
-      if (activeNow.current !== serial) return;
-      setOverview(null);
-      setStatus("error");
-    }
-  }, [bridge]);
-
-  useEffect(() => {
-    void refresh();
-  }, [active, refresh]);
-
-  return { overview, status, refresh };
+  const read = useKeyedRequest(active, (serial) => bridge.overview(serial), { keepPrevious: true });
+  const overview = read.error ? null : read.data;
+  const status: OverviewStatus = active === null ? "idle" : read.loading ? "loading" : read.error ? "error" : "ready";
+  return { overview, status, refresh: read.retry };
 }
 
 export function DeviceWorkspace(props: {

@@ -1,10 +1,12 @@
 import { SearchX } from "lucide-react";
-import { useEffect, useState } from "react";
 import type { BackendBridge } from "../bridge/backend";
 import type { NetworkInfo } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
 import { DevModeGuideButton } from "../guide/DevModeGuideButton";
+import { useKeyedRequest } from "./keyedRequest";
+
+const NO_NETWORK: NetworkInfo = { ip: null, interface: null, range: null };
 
 /** Shown when a scan found no TV: what was scanned, three tips and the guide. */
 export function ScanHelpPanel(props: {
@@ -14,21 +16,9 @@ export function ScanHelpPanel(props: {
   ranges?: readonly string[] | null;
 }) {
   const { t } = useLanguage();
-  const [network, setNetwork] = useState<NetworkInfo | null>(null);
-  const { bridge } = props;
-
-  useEffect(() => {
-    let live = true;
-    bridge
-      .networkInfo()
-      .catch(() => ({ ip: null, interface: null, range: null }))
-      .then((info) => {
-        if (live) setNetwork(info ?? { ip: null, interface: null, range: null });
-      });
-    return () => {
-      live = false;
-    };
-  }, [bridge]);
+  // A failed or empty answer counts as no address and no range.
+  const info = useKeyedRequest(props.bridge, (bridge) => bridge.networkInfo());
+  const network = info.loading ? null : (info.data ?? NO_NETWORK);
 
   const ranges = (props.ranges ?? []).filter((range) => range !== "");
   let scanned: string | null = null;

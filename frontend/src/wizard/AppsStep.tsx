@@ -1,9 +1,10 @@
-import { useEffect, useRef, useState } from "react";
+import { useRef } from "react";
 import { BodyKeyedIdempotency, type AppEntry } from "../api/client";
 import { ApiError } from "../api/request";
 import { recordError } from "../diag/errors";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
+import { recorded, useKeyedRequest } from "../shared/keyedRequest";
 import { useReveal } from "../shared/reveal";
 import { successfulDeviceIds } from "./state";
 import { Spinner } from "./Spinner";
@@ -17,7 +18,6 @@ export function appSize(bytes: number): string {
 
 export function AppsStep({ wizard, dispatch, client }: StepProps) {
   const { t } = useLanguage();
-  const [loadFailed, setLoadFailed] = useState(false);
   // Lives as long as the step: a retry of an unchanged body reuses its key.
   const keys = useRef(new BodyKeyedIdempotency());
   const propertyId = wizard.property?.id ?? null;
@@ -28,23 +28,11 @@ export function AppsStep({ wizard, dispatch, client }: StepProps) {
   const revealQueued = useReveal<HTMLParagraphElement>(queue.status === "done" ? queue : null);
   const revealFailed = useReveal<HTMLDivElement>(queue.status === "failed" ? queue : null);
 
-  useEffect(() => {
-    if (propertyId === null || loaded) return;
-    let live = true;
-    client
-      .apps(propertyId)
-      .then(({ apps }) => {
-        if (live) dispatch({ type: "appsLoaded", apps: apps ?? [] });
-      })
-      .catch((error) => {
-        recordError("apps", error);
-        if (live) setLoadFailed(true);
-      });
-    return () => {
-      live = false;
-    };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [propertyId, client, dispatch]);
+  // The property's apps are asked for once while they are not known.
+  const appList = useKeyedRequest(loaded ? null : propertyId, (id) => recorded("apps", client.apps(id)), {
+    onData: ({ apps }) => dispatch({ type: "appsLoaded", apps: apps ?? [] }),
+  });
+  const loadFailed = appList.error !== null;
 
   const sendQueue = async () => {
     if (!wizard.property) return;
