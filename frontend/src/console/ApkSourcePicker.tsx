@@ -1,10 +1,11 @@
 // The install tab's APK source, shared with the wizard: the property, its
 // current release and the verified download.
-import { Download, Loader2, ShieldCheck } from "lucide-react";
+import { Download, ShieldCheck } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import type { Property } from "../api/client";
 import { recordError } from "../diag/errors";
 import { useLanguage } from "../i18n/language";
+import { Spinner } from "../shared/Spinner";
 import type { TabContext } from "./context";
 
 /** What failed last, so Retry repeats exactly that request. */
@@ -102,11 +103,7 @@ export function ApkSourcePicker(ctx: Pick<TabContext, "wizard" | "dispatch" | "a
       )}
       {wizard.release && !wizard.apkPath && (
         <button type="button" className="btn btn-outline self-start" disabled={downloading} onClick={download}>
-          {downloading ? (
-            <Loader2 size={16} className="animate-spin" aria-hidden="true" />
-          ) : (
-            <Download size={16} aria-hidden="true" />
-          )}
+          {downloading ? <Spinner size="xs" /> : <Download size={16} aria-hidden="true" />}
           {downloading ? t.ws.apk.downloading : t.ws.apk.download}
         </button>
       )}

@@ -1,10 +1,11 @@
 // The control tab: restart, open, force stop and clear the launcher app's
 // cache; a screenshot; the TV's device information.
-import { Camera, Eraser, Loader2, Play, Power, RefreshCw, Square, type LucideIcon } from "lucide-react";
+import { Camera, Eraser, Play, Power, RefreshCw, Square, type LucideIcon } from "lucide-react";
 import { useState } from "react";
 import type { ControlAction, DeviceDetails } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
+import { Spinner } from "../shared/Spinner";
 import { useKeyedRequest } from "../shared/keyedRequest";
 import { ConfirmDialog } from "./ConfirmDialog";
 import type { TabContext } from "./context";
@@ -72,11 +73,7 @@ export function ControlTab(ctx: TabContext) {
 
   const disabled = !serial || busy !== null;
   const spinnerOr = (mark: Busy, Icon: LucideIcon) =>
-    busy === mark ? (
-      <Loader2 size={16} className="animate-spin" aria-hidden="true" />
-    ) : (
-      <Icon size={16} aria-hidden="true" />
-    );
+    busy === mark ? <Spinner size="xs" /> : <Icon size={16} aria-hidden="true" />;
   const unreadable = c.unreadable;
   const storage =
     details && details.storageFreeBytes !== null && details.storageTotalBytes !== null

@@ -2,6 +2,7 @@ import { Tv } from "lucide-react";
 import type { DeviceOverview } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
+import { Spinner } from "../shared/Spinner";
 import type { OverviewStatus } from "./context";
 
 /** The serial alone for a network TV, else serial and ip; then the Android version. */
@@ -44,7 +45,7 @@ export function DeviceOverviewCard(props: {
         <Tv size={32} aria-hidden="true" className="shrink-0 text-ash" />
         {props.status === "loading" ? (
           <span role="status" className="flex min-w-0 flex-1 items-center gap-2">
-            <span className="loading loading-spinner loading-sm shrink-0" aria-label={t.common.loading} />
+            <Spinner label={t.common.loading} />
             {props.activeName && (
               <span className="min-w-0">
                 <span className="block break-words font-bold">

@@ -1,10 +1,10 @@
 // Install mode "Several TVs": the selection, per-TV results and the batches.
-import { Loader2 } from "lucide-react";
 import { useState } from "react";
 import { createPortal } from "react-dom";
 import type { BatchAction } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
 import { codeMessage, fillPlaceholders } from "../i18n/texts";
+import { Spinner } from "../shared/Spinner";
 import { runBatch } from "./batch";
 import { ConfirmDialog } from "./ConfirmDialog";
 import type { TabContext } from "./context";
@@ -116,9 +116,7 @@ export function MultiPanel(ctx: TabContext) {
                     )}
                   </span>
                 </span>
-                {result === "pending" && (
-                  <span className="loading loading-spinner loading-sm" role="status" aria-label={t.ws.batch.pending} />
-                )}
+                {result === "pending" && <Spinner status label={t.ws.batch.pending} />}
                 {result && result !== "pending" && (
                   <span className="flex min-w-0 flex-col items-end gap-1">
                     <span className={`badge ${result.status === "fail" ? "badge-error" : "badge-success"}`}>
@@ -192,7 +190,7 @@ export function MultiPanel(ctx: TabContext) {
               disabled={idle || !release || !wizard.apkPath}
               onClick={installAll}
             >
-              {running && <Loader2 size={16} className="animate-spin" aria-hidden="true" />}
+              {running && <Spinner size="xs" />}
               {fillPlaceholders(t.ws.batch.installAll, { n })}
             </button>
             <p className="break-words text-center text-sm text-ink-muted">{footerHelp}</p>

@@ -18,6 +18,7 @@ import {
 import { useState, type FormEvent } from "react";
 import type { RemoteKey } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
+import { Spinner } from "../shared/Spinner";
 import type { TabContext } from "./context";
 import { DeviceOverviewCard } from "./DeviceOverviewCard";
 import { OutcomeMessage, type OutcomeValue } from "./OutcomeMessage";
@@ -157,7 +158,7 @@ export function RemoteTab(ctx: TabContext) {
               onChange={(e) => setText(e.target.value)}
             />
             <button type="submit" className="btn btn-primary" disabled={!serial || sending || !isSendableText(text)}>
-              {sending && <span className="loading loading-spinner loading-sm" aria-hidden="true" />}
+              {sending && <Spinner />}
               {t.ws.remote.send}
             </button>
           </div>

@@ -1,11 +1,12 @@
 // Install mode "One TV": the launcher switch, the installed version against
 // the chosen APK, remove, and the install button in the console's footer.
-import { ArrowRight, Loader2, RefreshCw, Trash2 } from "lucide-react";
+import { ArrowRight, RefreshCw, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { createPortal } from "react-dom";
 import type { ActionOutcome, DeviceOverview } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
+import { Spinner } from "../shared/Spinner";
 import { ConfirmDialog } from "./ConfirmDialog";
 import type { TabContext } from "./context";
 import type { HistoryAction } from "./history";
@@ -163,11 +164,7 @@ export function SinglePanel(ctx: TabContext & { overview: DeviceOverview }) {
             disabled={locked || !installed}
             onClick={() => setConfirmRemove(true)}
           >
-            {busy === "uninstall" ? (
-              <Loader2 size={16} className="animate-spin" aria-hidden="true" />
-            ) : (
-              <Trash2 size={16} aria-hidden="true" />
-            )}
+            {busy === "uninstall" ? <Spinner size="xs" /> : <Trash2 size={16} aria-hidden="true" />}
             {t.ws.uninstall}
           </button>
         </div>
@@ -193,7 +190,7 @@ export function SinglePanel(ctx: TabContext & { overview: DeviceOverview }) {
         createPortal(
           <div className="flex flex-col gap-1 pb-1">
             <button type="button" className="btn btn-primary w-full" disabled={!canInstall} onClick={install}>
-              {busy === "install" && <Loader2 size={16} className="animate-spin" aria-hidden="true" />}
+              {busy === "install" && <Spinner size="xs" />}
               {busy === "install" ? t.ws.installing : t.ws.install}
             </button>
             <p className="text-center text-sm text-ink-muted">{help}</p>

@@ -1,6 +1,6 @@
 // The TV tab: hotel provisioning, the connected TVs, connecting by address,
 // finding TVs on the network and pairing by code.
-import { Check, Loader2, Plug, Trash2, Tv } from "lucide-react";
+import { Check, Plug, Trash2, Tv } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import type { DeviceEntry, SurveyRow } from "../bridge/types";
 import { CopyDiagnosticsButton } from "../diag/CopyDiagnosticsButton";
@@ -10,6 +10,7 @@ import { useDevModeGuide } from "../guide/host";
 import { useLanguage } from "../i18n/language";
 import type { PairingErrorCode } from "../i18n/texts";
 import { surveyTexts } from "../i18n/texts";
+import { Spinner } from "../shared/Spinner";
 import { classifyConnectError, connectFailureText } from "../pairing/classify";
 import { PairingDialog, usePairingDialog } from "../pairing/PairingDialog";
 import { parseIpPort, tcpSerial } from "../shared/address";
@@ -118,7 +119,7 @@ export function TvTab(ctx: TabContext) {
           </h2>
           {usb && (
             <button type="button" className="btn btn-sm" disabled={busy !== null} onClick={refreshList}>
-              {busy === "usb" && <Loader2 size={16} className="animate-spin" aria-hidden="true" />}
+              {busy === "usb" && <Spinner size="xs" />}
               {t.connect.refresh}
             </button>
           )}
@@ -163,24 +164,20 @@ export function TvTab(ctx: TabContext) {
               />
             </label>
             <button type="submit" className="btn btn-primary" disabled={!target || busy !== null}>
-              {busy === "connect" ? (
-                <Loader2 size={16} className="animate-spin" aria-hidden="true" />
-              ) : (
-                <Plug size={16} aria-hidden="true" />
-              )}
+              {busy === "connect" ? <Spinner size="xs" /> : <Plug size={16} aria-hidden="true" />}
               {t.connect.connect}
             </button>
           </form>
           <p className="text-sm text-ink-muted">{t.ws.tv.manualHelp}</p>
           {busy === "connect" && waitingForTv && (
             <p role="status" className="flex items-center gap-2">
-              <Loader2 size={16} className="shrink-0 animate-spin" aria-hidden="true" />
+              <Spinner size="xs" />
               {t.pairing.stages.auth}
             </p>
           )}
           <div className="flex flex-wrap gap-2">
             <button type="button" className="btn btn-outline" disabled={busy !== null} onClick={discover}>
-              {busy === "scan" && <Loader2 size={16} className="animate-spin" aria-hidden="true" />}
+              {busy === "scan" && <Spinner size="xs" />}
               {t.ws.tv.discover}
             </button>
             <button type="button" className="btn btn-outline" onClick={() => openPairing(target?.ip)}>

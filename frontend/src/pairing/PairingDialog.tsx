@@ -1,11 +1,12 @@
 // The modal dialog that pairs a TV by its wireless-debugging code, finds its
 // connect port, opens port 5555 and waits while the TV asks to allow debugging.
-import { Check, Circle, Loader2, Tv } from "lucide-react";
+import { Check, Circle, Tv } from "lucide-react";
 import { useCallback, useEffect, useId, useReducer, useRef, type FormEvent, type RefObject } from "react";
 import type { DeviceEntry } from "../bridge/types";
 import { useDevModeGuide } from "../guide/host";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
+import { Spinner } from "../shared/Spinner";
 import { authRetryFlow, pairFlow, wirelessConnectFlow, type FlowProgress, type PairingBridge } from "./flows";
 import {
   entryMark,
@@ -175,7 +176,7 @@ export function PairingDialog(props: {
                     {mark === "done" ? (
                       <Check size={16} className="text-success" />
                     ) : mark === "current" ? (
-                      <Loader2 size={16} className="animate-spin" />
+                      <Spinner size="xs" />
                     ) : (
                       <Circle size={16} />
                     )}

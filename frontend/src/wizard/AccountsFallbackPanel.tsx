@@ -5,9 +5,9 @@ import type { ProvisionProgressEvent, ProvisionStepEvent, StepRecord } from "../
 import { recordError } from "../diag/errors";
 import { DevModeGuideButton } from "../guide/DevModeGuideButton";
 import { useLanguage } from "../i18n/language";
+import { Spinner } from "../shared/Spinner";
 import { sendReport } from "./runInstall";
 import type { DeviceRun, WizardAction } from "./state";
-import { Spinner } from "./Spinner";
 
 type RetryState = "idle" | "retrying" | "done" | "stillFailing";
 type SettingsState = "idle" | "opening" | "opened" | "failed";

@@ -4,10 +4,10 @@ import { ApiError } from "../api/request";
 import { recordError } from "../diag/errors";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
+import { Spinner } from "../shared/Spinner";
 import { recorded, useKeyedRequest } from "../shared/keyedRequest";
 import { useReveal } from "../shared/reveal";
 import { successfulDeviceIds } from "./state";
-import { Spinner } from "./Spinner";
 import type { StepProps } from "./StepProps";
 
 /** An app's size: one decimal below 10 MB, whole megabytes above. */

@@ -5,11 +5,11 @@ import { recordError } from "../diag/errors";
 import { DevModeGuideButton } from "../guide/DevModeGuideButton";
 import { useLanguage } from "../i18n/language";
 import type { PairingErrorCode } from "../i18n/texts";
+import { Spinner } from "../shared/Spinner";
 import { parseIpPort, tcpSerial } from "../shared/address";
 import { ScanHelpPanel } from "../shared/ScanHelpPanel";
 import { classifyConnectError, connectFailureText } from "../pairing/classify";
 import { PairingDialog, usePairingDialog } from "../pairing/PairingDialog";
-import { Spinner } from "./Spinner";
 import { hasRuns } from "./state";
 import type { StepProps } from "./StepProps";
 

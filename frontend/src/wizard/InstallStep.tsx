@@ -4,11 +4,11 @@ import { CopyDiagnosticsButton } from "../diag/CopyDiagnosticsButton";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
 import type { DeviceEntry, ProvisionProgressEvent } from "../bridge/types";
+import { Spinner } from "../shared/Spinner";
 import { AccountsFallbackPanel } from "./AccountsFallbackPanel";
 import { appVersionOf } from "./appVersion";
 import { runInstall, type LiveEntry } from "./runInstall";
 import { connectedDevices, hasRuns, type DeviceRun, type WizardAction, type WizardState } from "./state";
-import { Spinner } from "./Spinner";
 import { StepList } from "./StepList";
 import type { StepProps } from "./StepProps";
 

@@ -3,8 +3,8 @@ import { useState } from "react";
 import { recordError } from "../diag/errors";
 import { useLanguage } from "../i18n/language";
 import type { Property } from "../api/client";
+import { Spinner } from "../shared/Spinner";
 import { hasRuns } from "./state";
-import { Spinner } from "./Spinner";
 import type { StepProps } from "./StepProps";
 
 export function filterProperties(properties: readonly Property[], search: string): Property[] {

@@ -2,8 +2,8 @@ import { CheckCircle2, Download } from "lucide-react";
 import { useEffect, useState } from "react";
 import { recordError } from "../diag/errors";
 import { useLanguage } from "../i18n/language";
+import { Spinner } from "../shared/Spinner";
 import { appVersionOf } from "./appVersion";
-import { Spinner } from "./Spinner";
 import type { StepProps } from "./StepProps";
 
 export const megabytes = (bytes: number) => `${(bytes / 1_000_000).toFixed(1)} MB`;

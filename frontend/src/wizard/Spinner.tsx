@@ -1,4 +1,2 @@
-/** The small busy mark inside buttons and status lines. */
-export function Spinner() {
-  return <span className="loading loading-spinner loading-sm shrink-0" aria-hidden="true" />;
-}
+// The sign-in step still imports the spinner from here.
+export { Spinner } from "../shared/Spinner";

@@ -3,8 +3,8 @@ import { Fragment, useEffect, useState } from "react";
 import type { StepRecord } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders, hintCode, liveCommandText, type TextDictionary } from "../i18n/texts";
+import { Spinner } from "../shared/Spinner";
 import type { LiveEntry } from "./runInstall";
-import { Spinner } from "./Spinner";
 
 export const SHOWN_STEP_IDS = [
   "props",

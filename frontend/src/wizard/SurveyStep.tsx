@@ -7,6 +7,7 @@ import { recordError } from "../diag/errors";
 import { DevModeGuideButton } from "../guide/DevModeGuideButton";
 import { useLanguage } from "../i18n/language";
 import { surveyTexts } from "../i18n/texts";
+import { Spinner } from "../shared/Spinner";
 import { tcpSerial } from "../shared/address";
 import { ScanHelpPanel } from "../shared/ScanHelpPanel";
 import {
@@ -19,7 +20,6 @@ import {
   surveySummary,
   type BadgeTone,
 } from "../shared/survey";
-import { Spinner } from "./Spinner";
 import { hasRuns } from "./state";
 import type { StepProps } from "./StepProps";
 
