@@ -11,7 +11,7 @@ import { useLanguage } from "../i18n/language";
 import type { PairingErrorCode } from "../i18n/texts";
 import { surveyTexts } from "../i18n/texts";
 import { Spinner } from "../shared/Spinner";
-import { classifyConnectError, connectFailureText } from "../pairing/classify";
+import { classifyConnectError, connectFailureText } from "../shared/connectError";
 import { PairingDialog, usePairingDialog } from "../pairing/PairingDialog";
 import { parseIpPort, tcpSerial } from "../shared/address";
 import { ScanHelpPanel } from "../shared/ScanHelpPanel";

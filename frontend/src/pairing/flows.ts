@@ -2,7 +2,7 @@
 // thrown past them.
 import type { BackendBridge } from "../bridge/backend";
 import type { ConnectProgressEvent, DeviceEntry } from "../bridge/types";
-import { classifyConnectError } from "./classify";
+import { classifyConnectError } from "../shared/connectError";
 import { phaseOfStage, type PairingPhase, type PairingResult } from "./state";
 
 export type PairingBridge = Pick<BackendBridge, "pair" | "findConnectPort" | "wirelessConnect" | "connect">;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { DeviceEntry } from "../bridge/types";
-import { classifyConnectError } from "./classify";
+import { classifyConnectError } from "../shared/connectError";
 import { authRetryFlow, pairFlow, wirelessConnectFlow, type FlowProgress, type PairingBridge } from "./flows";
 import {
   entryMark,

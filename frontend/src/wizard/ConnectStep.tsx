@@ -8,7 +8,7 @@ import type { PairingErrorCode } from "../i18n/texts";
 import { Spinner } from "../shared/Spinner";
 import { parseIpPort, tcpSerial } from "../shared/address";
 import { ScanHelpPanel } from "../shared/ScanHelpPanel";
-import { classifyConnectError, connectFailureText } from "../pairing/classify";
+import { classifyConnectError, connectFailureText } from "../shared/connectError";
 import { PairingDialog, usePairingDialog } from "../pairing/PairingDialog";
 import { hasRuns } from "./state";
 import type { StepProps } from "./StepProps";
