@@ -1,13 +1,13 @@
 // The device console: start-up, the active TV's overview, the history
 // recording, the current tab and the bottom bar with its tab buttons.
 import { Download, Gamepad2, History, SlidersHorizontal, Tv, type LucideIcon } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import type { InstallerApiClient } from "../api/client";
 import type { BackendBridge } from "../bridge/backend";
-import type { ActionOutcome, PlatformInfo } from "../bridge/types";
+import type { ActionOutcome } from "../bridge/types";
 import { consoleDiagnostics } from "../diag/context";
-import { recordError } from "../diag/errors";
 import { useLanguage } from "../i18n/language";
+import { useAdbStartup } from "../shared/adbStartup";
 import { useKeyedRequest } from "../shared/keyedRequest";
 import { ControlTab } from "./ControlTab";
 import type { OverviewStatus, SharedWizard, SharedWizardAction, TabContext } from "./context";
@@ -50,7 +50,6 @@ export function DeviceWorkspace(props: {
 }) {
   const { t } = useLanguage();
   const { bridge, ws, wsDispatch } = props;
-  const [platform, setPlatform] = useState<PlatformInfo | null>(null);
   const [footer, setFooter] = useState<HTMLElement | null>(null);
   const history = useHistory();
   const { overview, status, refresh } = useOverview(bridge, ws.active);
@@ -66,22 +65,9 @@ export function DeviceWorkspace(props: {
     recordFailure(action, outcome);
   }, []);
 
-  useEffect(() => {
-    let mounted = true;
-    (async () => {
-      try {
-        const info = await bridge.platformInfo();
-        if (mounted) setPlatform(info);
-        if (info.usb && !info.adbReady) await bridge.ensureAdb();
-        if (info.usb) wsDispatch({ type: "devicesListed", devices: await bridge.list() });
-      } catch (error) {
-        recordError("adb", error);
-      }
-    })();
-    return () => {
-      mounted = false;
-    };
-  }, [bridge, wsDispatch]);
+  const { platform } = useAdbStartup(bridge, async () =>
+    wsDispatch({ type: "devicesListed", devices: await bridge.list() }),
+  );
 
   const diagnostics = useCallback(
     () =>

@@ -1,11 +1,12 @@
 import { Check, Plus, RefreshCw, Trash2 } from "lucide-react";
-import { useEffect, useState, type FormEvent } from "react";
-import type { DeviceEntry, PlatformInfo } from "../bridge/types";
+import { useState, type FormEvent } from "react";
+import type { DeviceEntry } from "../bridge/types";
 import { recordError } from "../diag/errors";
 import { DevModeGuideButton } from "../guide/DevModeGuideButton";
 import { useLanguage } from "../i18n/language";
 import type { PairingErrorCode } from "../i18n/texts";
 import { Spinner } from "../shared/Spinner";
+import { useAdbStartup } from "../shared/adbStartup";
 import { parseIpPort, tcpSerial } from "../shared/address";
 import { ScanHelpPanel } from "../shared/ScanHelpPanel";
 import { classifyConnectError, connectFailureText } from "../shared/connectError";
@@ -17,8 +18,7 @@ type Busy = null | "adb" | "usb" | "ip" | "scan";
 
 export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
   const { t } = useLanguage();
-  const [busy, setBusy] = useState<Busy>(null);
-  const [platform, setPlatform] = useState<PlatformInfo | null>(null);
+  const [ownBusy, setBusy] = useState<Busy>(null);
   const [usbList, setUsbList] = useState<DeviceEntry[]>([]);
   const [address, setAddress] = useState("");
   const [scanResult, setScanResult] = useState<string[] | null>(null);
@@ -42,33 +42,8 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
     }
   };
 
-  useEffect(() => {
-    let live = true;
-    (async () => {
-      let info: PlatformInfo;
-      try {
-        info = await bridge.platformInfo();
-        if (!live) return;
-        setPlatform(info);
-        if (info.usb && !info.adbReady) {
-          setBusy("adb");
-          await bridge.ensureAdb();
-          if (!live) return;
-          setBusy(null);
-        }
-      } catch (failure) {
-        recordError("adb", failure);
-        if (live) setBusy(null);
-        return;
-      }
-      if (live && info.usb) await listUsb();
-    })();
-    return () => {
-      live = false;
-    };
-    // Runs once on entering the step.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [bridge]);
+  const { platform, fetchingTools } = useAdbStartup(bridge, listUsb);
+  const busy: Busy = fetchingTools ? "adb" : ownBusy;
 
   const connect = async (ip: string, port: number) => {
     setError(null);
