@@ -1,20 +1,20 @@
 // The TV tab: hotel provisioning, the connected TVs, connecting by address,
 // finding TVs on the network and pairing by code.
 import { Check, Plug, Trash2, Tv } from "lucide-react";
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import type { DeviceEntry, SurveyRow } from "../bridge/types";
 import { CopyDiagnosticsButton } from "../diag/CopyDiagnosticsButton";
 import { recordError } from "../diag/errors";
 import { DevModeGuideButton } from "../guide/DevModeGuideButton";
 import { useDevModeGuide } from "../guide/host";
 import { useLanguage } from "../i18n/language";
-import type { PairingErrorCode } from "../i18n/texts";
 import { surveyTexts } from "../i18n/texts";
-import { Spinner } from "../shared/Spinner";
-import { classifyConnectError, connectFailureText } from "../shared/connectError";
 import { PairingDialog, usePairingDialog } from "../pairing/PairingDialog";
-import { parseIpPort, tcpSerial } from "../shared/address";
+import { tcpSerial } from "../shared/address";
+import { AddressForm, useAddressConnect } from "../shared/addressConnect";
+import { connectFailureText } from "../shared/connectError";
 import { ScanHelpPanel } from "../shared/ScanHelpPanel";
+import { Spinner } from "../shared/Spinner";
 import { guideTargetFor } from "../shared/survey";
 import type { TabContext } from "./context";
 import { isUsable } from "./state";
@@ -25,69 +25,50 @@ export function TvTab(ctx: TabContext) {
   const { t } = useLanguage();
   const { openDevModeGuide } = useDevModeGuide();
   const { ws, wsDispatch, bridge } = ctx;
-  const [manual, setManual] = useState("");
-  const [busy, setBusy] = useState<Busy>(null);
-  const [waitingForTv, setWaitingForTv] = useState(false);
+  const [listing, setListing] = useState<null | "usb" | "scan">(null);
   const [rows, setRows] = useState<SurveyRow[] | null>(null);
-  // A code, turned into text at render time; "scan_failed" for a failed discovery.
-  const [error, setError] = useState<PairingErrorCode | "scan_failed" | null>(null);
   const [pairingIp, setPairingIp] = useState<string | null>(null);
   const pairing = usePairingDialog();
-  const target = parseIpPort(manual);
+  // The error box also says why a listing or a discovery failed ("scan_failed").
+  const link = useAddressConnect<"scan_failed">({
+    bridge,
+    onConnected: (device) => wsDispatch({ type: "deviceConnected", device }),
+    busy: listing !== null,
+  });
+  const { target, error, setError } = link;
+  const busy: Busy = listing ?? (link.connecting ? "connect" : null);
   const usb = ctx.platform?.usb === true;
   const connectedSerials = new Set(ws.devices.map((device) => device.serial));
 
-  const connect = async (ip: string, port: number) => {
-    if (busy) return;
-    setError(null);
-    setBusy("connect");
-    try {
-      const device = await bridge.connect(ip, port, (event) => setWaitingForTv(event.stage === "auth_pending"));
-      wsDispatch({ type: "deviceConnected", device });
-    } catch (failure) {
-      const code = classifyConnectError(failure);
-      recordError("connect", code);
-      setError(code);
-    } finally {
-      setWaitingForTv(false);
-      setBusy(null);
-    }
-  };
-
   const refreshList = async () => {
     if (busy) return;
-    setBusy("usb");
+    setListing("usb");
     try {
       wsDispatch({ type: "devicesListed", devices: await bridge.list() });
     } catch {
       setError("generic");
     } finally {
-      setBusy(null);
+      setListing(null);
     }
   };
 
   const discover = async () => {
     if (busy) return;
     setError(null);
-    setBusy("scan");
+    setListing("scan");
     try {
       setRows(await bridge.surveyScan(null));
     } catch (failure) {
       recordError("discover", failure);
       setError("scan_failed");
     } finally {
-      setBusy(null);
+      setListing(null);
     }
   };
 
   const openPairing = (ip?: string) => {
     setPairingIp(ip ?? null);
     pairing.open();
-  };
-
-  const submitManual = (event: FormEvent) => {
-    event.preventDefault();
-    if (target) void connect(target.ip, target.port);
   };
 
   const unauthorized = ws.devices.some((device) => device.state === "unauthorized");
@@ -149,27 +130,16 @@ export function TvTab(ctx: TabContext) {
           <h2 id="tv-manual" className="font-bold">
             {t.ws.tv.manual}
           </h2>
-          <form className="flex flex-wrap items-end gap-2" onSubmit={submitManual}>
-            <label className="flex min-w-0 flex-1 basis-48 flex-col gap-1">
-              <span className="nav-label font-semibold">{t.connect.ip}</span>
-              <input
-                className="input w-full"
-                placeholder="192.168.1.7:5555"
-                value={manual}
-                onChange={(e) => setManual(e.target.value.trim())}
-                autoCapitalize="off"
-                autoCorrect="off"
-                autoComplete="off"
-                spellCheck={false}
-              />
-            </label>
-            <button type="submit" className="btn btn-primary" disabled={!target || busy !== null}>
-              {busy === "connect" ? <Spinner size="xs" /> : <Plug size={16} aria-hidden="true" />}
-              {t.connect.connect}
-            </button>
-          </form>
+          <AddressForm
+            link={link}
+            busy={busy !== null}
+            placeholder="192.168.1.7:5555"
+            icon={<Plug size={16} aria-hidden="true" />}
+            labelClassName="nav-label font-semibold"
+            fieldClassName="basis-48"
+          />
           <p className="text-sm text-ink-muted">{t.ws.tv.manualHelp}</p>
-          {busy === "connect" && waitingForTv && (
+          {busy === "connect" && link.waiting && (
             <p role="status" className="flex items-center gap-2">
               <Spinner size="xs" />
               {t.pairing.stages.auth}
@@ -215,7 +185,7 @@ export function TvTab(ctx: TabContext) {
                         type="button"
                         className="btn btn-sm"
                         disabled={busy !== null || connected || row.status === "unsupported"}
-                        onClick={() => connect(row.ip, 5555)}
+                        onClick={() => link.connect(row.ip, 5555)}
                       >
                         {connected ? <Check size={16} aria-hidden="true" /> : <Plug size={16} aria-hidden="true" />}
                         {t.connect.connect}

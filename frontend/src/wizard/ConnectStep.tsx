@@ -1,15 +1,15 @@
 import { Check, Plus, RefreshCw, Trash2 } from "lucide-react";
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import type { DeviceEntry } from "../bridge/types";
 import { recordError } from "../diag/errors";
 import { DevModeGuideButton } from "../guide/DevModeGuideButton";
 import { useLanguage } from "../i18n/language";
-import type { PairingErrorCode } from "../i18n/texts";
-import { Spinner } from "../shared/Spinner";
 import { useAdbStartup } from "../shared/adbStartup";
-import { parseIpPort, tcpSerial } from "../shared/address";
+import { tcpSerial } from "../shared/address";
+import { AddressForm, useAddressConnect } from "../shared/addressConnect";
+import { connectFailureText } from "../shared/connectError";
 import { ScanHelpPanel } from "../shared/ScanHelpPanel";
-import { classifyConnectError, connectFailureText } from "../shared/connectError";
+import { Spinner } from "../shared/Spinner";
 import { PairingDialog, usePairingDialog } from "../pairing/PairingDialog";
 import { hasRuns } from "./state";
 import type { StepProps } from "./StepProps";
@@ -18,53 +18,34 @@ type Busy = null | "adb" | "usb" | "ip" | "scan";
 
 export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
   const { t } = useLanguage();
-  const [ownBusy, setBusy] = useState<Busy>(null);
+  const [listing, setListing] = useState<null | "usb" | "scan">(null);
   const [usbList, setUsbList] = useState<DeviceEntry[]>([]);
-  const [address, setAddress] = useState("");
   const [scanResult, setScanResult] = useState<string[] | null>(null);
-  const [error, setError] = useState<PairingErrorCode | null>(null);
-  const [waiting, setWaiting] = useState(false);
   const pairing = usePairingDialog();
   const listed = new Set(wizard.devices.map((device) => device.serial));
   // A TV added once a run exists would take no part in it.
   const closed = hasRuns(wizard);
-  const target = parseIpPort(address);
 
   const listUsb = async () => {
-    setBusy("usb");
+    setListing("usb");
     try {
       const entries = await bridge.list();
       setUsbList(entries.filter((entry) => entry.transport === "usb"));
     } catch (failure) {
       recordError("adb", failure);
     } finally {
-      setBusy(null);
+      setListing(null);
     }
   };
 
   const { platform, fetchingTools } = useAdbStartup(bridge, listUsb);
-  const busy: Busy = fetchingTools ? "adb" : ownBusy;
-
-  const connect = async (ip: string, port: number) => {
-    setError(null);
-    setBusy("ip");
-    try {
-      const device = await bridge.connect(ip, port, (event) => setWaiting(event.stage === "auth_pending"));
-      dispatch({ type: "addDevice", device });
-    } catch (failure) {
-      const code = classifyConnectError(failure);
-      recordError("connect", code);
-      setError(code);
-    } finally {
-      setWaiting(false);
-      setBusy(null);
-    }
-  };
-
-  const onSubmit = (event: FormEvent) => {
-    event.preventDefault();
-    if (target && busy === null) void connect(target.ip, target.port);
-  };
+  const link = useAddressConnect({
+    bridge,
+    onConnected: (device) => dispatch({ type: "addDevice", device }),
+    busy: listing !== null || fetchingTools,
+  });
+  const { target, error } = link;
+  const busy: Busy = listing ?? (fetchingTools ? "adb" : link.connecting ? "ip" : null);
 
   const unauthorizedListed = wizard.devices.some((device) => device.state === "unauthorized");
 
@@ -132,26 +113,8 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
             <h2 id="connect-ip" className="font-semibold">
               {t.connect.byIp}
             </h2>
-            <form className="flex flex-wrap items-end gap-2" onSubmit={onSubmit}>
-              <label className="flex min-w-0 flex-1 flex-col gap-1">
-                <span className="nav-label">{t.connect.ip}</span>
-                <input
-                  className="input w-full"
-                  placeholder="192.168.1.20:5555"
-                  autoCapitalize="off"
-                  autoCorrect="off"
-                  autoComplete="off"
-                  spellCheck={false}
-                  value={address}
-                  onChange={(e) => setAddress(e.target.value.trim())}
-                />
-              </label>
-              <button type="submit" className="btn btn-primary" disabled={!target || busy !== null}>
-                {busy === "ip" ? <Spinner /> : t.connect.connect}
-                {busy === "ip" && <span className="sr-only">{t.connect.connect}</span>}
-              </button>
-            </form>
-            {busy === "ip" && waiting && (
+            <AddressForm link={link} busy={busy !== null} placeholder="192.168.1.20:5555" labelClassName="nav-label" />
+            {busy === "ip" && link.waiting && (
               <p role="status" className="text-sm">
                 {t.pairing.stages.auth}
               </p>
@@ -193,7 +156,7 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
                       type="button"
                       className="btn btn-sm btn-outline"
                       disabled={busy !== null || listed.has(tcpSerial(ip))}
-                      onClick={() => void connect(ip, 5555)}
+                      onClick={() => void link.connect(ip, 5555)}
                     >
                       {tcpSerial(ip)}
                     </button>
@@ -246,13 +209,13 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
   );
 
   async function scanSubnet() {
-    setBusy("scan");
+    setListing("scan");
     try {
       setScanResult(await bridge.lanScan());
     } catch (failure) {
       recordError("scan", failure);
     } finally {
-      setBusy(null);
+      setListing(null);
     }
   }
 }
