@@ -1,22 +1,17 @@
 // What every console tab receives from the console frame.
-import type { InstallerApiClient, MeAnswer, Property, Room } from "../api/client";
+import type { InstallerApiClient, MeAnswer } from "../api/client";
 import type { BackendBridge } from "../bridge/backend";
-import type { ActionOutcome, DeviceOverview, PlatformInfo, ReleaseRecord } from "../bridge/types";
+import type { ActionOutcome, DeviceOverview, PlatformInfo } from "../bridge/types";
+import type { ApkSource, ApkSourceAction } from "../shared/apkSource";
 import type { HistoryAction } from "./history";
 import type { WorkspaceAction, WorkspaceState } from "./state";
 
 /** What the console shares with the wizard's record: the property, the release and the verified APK. */
-export interface SharedWizard {
+export interface SharedWizard extends ApkSource {
   me: MeAnswer | null;
-  property: Property | null;
-  release: ReleaseRecord | null;
-  apkPath: string | null;
 }
 
-export type SharedWizardAction =
-  | { type: "selectProperty"; property: Property; rooms: Room[] }
-  | { type: "selectRelease"; release: ReleaseRecord }
-  | { type: "apkReady"; path: string };
+export type SharedWizardAction = ApkSourceAction;
 
 export type OverviewStatus = "idle" | "loading" | "ready" | "error";
 

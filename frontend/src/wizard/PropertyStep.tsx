@@ -1,8 +1,8 @@
 import { Building2, Hospital } from "lucide-react";
 import { useState } from "react";
-import { recordError } from "../diag/errors";
 import { useLanguage } from "../i18n/language";
 import type { Property } from "../api/client";
+import { useApkSource } from "../shared/apkSource";
 import { Spinner } from "../shared/Spinner";
 import { hasRuns } from "./state";
 import type { StepProps } from "./StepProps";
@@ -12,25 +12,15 @@ export function filterProperties(properties: readonly Property[], search: string
   return properties.filter((property) => property.name.toLowerCase().includes(needle));
 }
 
-export function PropertyStep({ wizard, dispatch, client }: StepProps) {
+export function PropertyStep({ wizard, dispatch, bridge, client }: StepProps) {
   const { t } = useLanguage();
   const [search, setSearch] = useState("");
-  const [loading, setLoading] = useState<string | null>(null);
+  // The release is the next step's; a failed rooms request shows nothing here.
+  const apk = useApkSource({ source: wizard, dispatch, api: client, bridge, askRelease: false });
+  const loading = apk.choosing;
   const shown = filterProperties(wizard.me?.properties ?? [], search);
   // Once TVs were registered, the run stays with its property.
   const locked = hasRuns(wizard);
-
-  const choose = async (property: Property) => {
-    setLoading(property.id);
-    try {
-      const { rooms } = await client.rooms(property.id);
-      dispatch({ type: "selectProperty", property, rooms: rooms ?? [] });
-    } catch (error) {
-      recordError("rooms", error);
-    } finally {
-      setLoading(null);
-    }
-  };
 
   return (
     <div className="flex flex-col gap-4">
@@ -59,7 +49,7 @@ export function PropertyStep({ wizard, dispatch, client }: StepProps) {
                 className={`btn h-auto min-h-14 w-full justify-start py-2 text-left ${chosen ? "btn-primary" : "btn-outline"}`}
                 aria-pressed={chosen}
                 disabled={loading !== null || (locked && !chosen)}
-                onClick={() => void choose(property)}
+                onClick={() => apk.choose(property)}
               >
                 {loading === property.id ? (
                   <Spinner />

@@ -1,7 +1,6 @@
 import { CheckCircle2, Download } from "lucide-react";
-import { useEffect, useState } from "react";
-import { recordError } from "../diag/errors";
 import { useLanguage } from "../i18n/language";
+import { useApkSource } from "../shared/apkSource";
 import { Spinner } from "../shared/Spinner";
 import { appVersionOf } from "./appVersion";
 import type { StepProps } from "./StepProps";
@@ -10,40 +9,15 @@ export const megabytes = (bytes: number) => `${(bytes / 1_000_000).toFixed(1)} M
 
 export function ReleaseStep({ wizard, dispatch, bridge, client }: StepProps) {
   const { t } = useLanguage();
-  const [loadFailed, setLoadFailed] = useState(false);
-  const [attempt, setAttempt] = useState(0);
-  const [downloading, setDownloading] = useState(false);
-  const [downloadFailed, setDownloadFailed] = useState(false);
-  const propertyId = wizard.property?.id ?? null;
-  const known = wizard.release !== null;
-
   // Asks once per visit and property, and again only when the technician retries.
-  useEffect(() => {
-    if (propertyId === null || known) return;
-    let live = true;
-    setLoadFailed(false);
-    client
-      .currentRelease(propertyId)
-      .then((release) => {
-        if (live) dispatch({ type: "selectRelease", release });
-      })
-      .catch((error) => {
-        recordError("release", error);
-        if (live) setLoadFailed(true);
-      });
-    return () => {
-      live = false;
-    };
-    // `known` only decides whether to ask; a release arriving must not ask again.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [propertyId, attempt, client, dispatch]);
+  const apk = useApkSource({ source: wizard, dispatch, api: client, bridge, askRelease: true });
 
   const release = wizard.release;
   if (!release) {
-    return loadFailed ? (
+    return apk.failure === "release" ? (
       <div role="alert" className="flex flex-col gap-2">
         <p className="text-danger">{t.release.loadFailed}</p>
-        <button type="button" className="btn btn-outline self-start" onClick={() => setAttempt((n) => n + 1)}>
+        <button type="button" className="btn btn-outline self-start" onClick={apk.retry}>
           {t.common.retry}
         </button>
       </div>
@@ -54,19 +28,6 @@ export function ReleaseStep({ wizard, dispatch, bridge, client }: StepProps) {
       </p>
     );
   }
-
-  const download = async () => {
-    setDownloading(true);
-    setDownloadFailed(false);
-    try {
-      dispatch({ type: "apkReady", path: await bridge.fetchApk(release) });
-    } catch (error) {
-      recordError("apk", error);
-      setDownloadFailed(true);
-    } finally {
-      setDownloading(false);
-    }
-  };
 
   return (
     <div className="flex flex-col gap-4">
@@ -92,14 +53,14 @@ export function ReleaseStep({ wizard, dispatch, bridge, client }: StepProps) {
         <button
           type="button"
           className="btn btn-primary self-start"
-          disabled={downloading}
-          onClick={() => void download()}
+          disabled={apk.downloading}
+          onClick={() => void apk.download()}
         >
-          {downloading ? <Spinner /> : <Download size={16} aria-hidden="true" />}
-          {downloading ? t.release.downloading : t.release.download}
+          {apk.downloading ? <Spinner /> : <Download size={16} aria-hidden="true" />}
+          {apk.downloading ? t.release.downloading : t.release.download}
         </button>
       )}
-      {downloadFailed && (
+      {apk.failure === "download" && (
         <p role="alert" className="text-danger">
           {t.release.mismatch}
         </p>
