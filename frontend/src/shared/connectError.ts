@@ -1,5 +1,5 @@
-import { errorText } from "../bridge/ipc";
 import { pairingErrorCode, type PairingErrorCode, type TextDictionary } from "../i18n/texts";
+import { errorText } from "./errorText";
 
 /** The pairing error code of a failed connection command. */
 export function classifyConnectError(error: unknown): PairingErrorCode {

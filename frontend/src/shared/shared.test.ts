@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { parseIpPort } from "./address";
+import { errorText } from "./errorText";
 import {
   guideTargetFor,
   isPickable,
@@ -92,5 +93,22 @@ describe("survey rows", () => {
     [["dev_mode_off"], undefined],
   ] as const)("guide target for %j", (statuses, target) => {
     expect(guideTargetFor(statuses.map((status) => ({ status })))).toBe(target);
+  });
+});
+
+describe("errorText", () => {
+  it.each([
+    { name: "a rejection's text", error: "too_large", otherwise: undefined, text: "too_large" },
+    { name: "an Error's message", error: new Error("adb not ready"), otherwise: String, text: "adb not ready" },
+    { name: "anything else: nothing", error: { code: 1 }, otherwise: undefined, text: "" },
+    {
+      name: "anything else: what the caller makes of it",
+      error: { code: 1 },
+      otherwise: JSON.stringify,
+      text: '{"code":1}',
+    },
+    { name: "an empty text stays empty", error: "", otherwise: String, text: "" },
+  ])("$name", ({ error, otherwise, text }) => {
+    expect(errorText(error, otherwise)).toBe(text);
   });
 });

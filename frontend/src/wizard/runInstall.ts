@@ -3,9 +3,9 @@
 import { CLIENT_IDENT, type InstallerApiClient, type Property, type Room } from "../api/client";
 import { ApiError } from "../api/request";
 import type { BackendBridge } from "../bridge/backend";
-import { errorText } from "../bridge/ipc";
 import type { DeviceEntry, ProvisionJob, ProvisionResult, ReleaseRecord, StepRecord } from "../bridge/types";
 import { recordError } from "../diag/errors";
+import { errorText } from "../shared/errorText";
 import { appVersionOf } from "./appVersion";
 import {
   journalRecord,
