@@ -30,9 +30,10 @@ export function TvTab(ctx: TabContext) {
   const [pairingIp, setPairingIp] = useState<string | null>(null);
   const pairing = usePairingDialog();
   // The error box also says why a listing or a discovery failed ("scan_failed").
+  const deviceConnected = (device: DeviceEntry) => wsDispatch({ type: "deviceConnected", device });
   const link = useAddressConnect<"scan_failed">({
     bridge,
-    onConnected: (device) => wsDispatch({ type: "deviceConnected", device }),
+    onConnected: deviceConnected,
     busy: listing !== null,
   });
   const { target, error, setError } = link;
@@ -215,7 +216,7 @@ export function TvTab(ctx: TabContext) {
         dialogRef={pairing.ref}
         bridge={bridge}
         defaultIp={pairingIp ?? target?.ip ?? ""}
-        onConnected={(device) => wsDispatch({ type: "deviceConnected", device })}
+        onConnected={deviceConnected}
         onProvision={ctx.onOpenWizard}
       />
     </div>

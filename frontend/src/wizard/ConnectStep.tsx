@@ -38,10 +38,12 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
     }
   };
 
+  // A TV from the USB list, the address, the scan list or the pairing dialog.
+  const addDevice = (device: DeviceEntry) => dispatch({ type: "addDevice", device });
   const { platform, fetchingTools } = useAdbStartup(bridge, listUsb);
   const link = useAddressConnect({
     bridge,
-    onConnected: (device) => dispatch({ type: "addDevice", device }),
+    onConnected: addDevice,
     busy: listing !== null || fetchingTools,
   });
   const { target, error } = link;
@@ -98,7 +100,7 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
                         className="btn btn-sm btn-outline"
                         aria-label={`${t.connect.connect} ${entry.model || entry.serial}`}
                         disabled={isListed || entry.state !== "device"}
-                        onClick={() => dispatch({ type: "addDevice", device: entry })}
+                        onClick={() => addDevice(entry)}
                       >
                         {isListed ? <Check size={16} aria-hidden="true" /> : <Plus size={16} aria-hidden="true" />}
                       </button>
@@ -199,12 +201,7 @@ export function ConnectStep({ wizard, dispatch, bridge }: StepProps) {
         </ul>
       </section>
 
-      <PairingDialog
-        dialogRef={pairing.ref}
-        bridge={bridge}
-        defaultIp={target?.ip ?? ""}
-        onConnected={(device) => dispatch({ type: "addDevice", device })}
-      />
+      <PairingDialog dialogRef={pairing.ref} bridge={bridge} defaultIp={target?.ip ?? ""} onConnected={addDevice} />
     </div>
   );
 
