@@ -29,8 +29,8 @@ export function TvTab(ctx: TabContext) {
   const [rows, setRows] = useState<SurveyRow[] | null>(null);
   const [pairingIp, setPairingIp] = useState<string | null>(null);
   const pairing = usePairingDialog();
-  // The error box also says why a listing or a discovery failed ("scan_failed").
   const deviceConnected = (device: DeviceEntry) => wsDispatch({ type: "deviceConnected", device });
+  // The error box also says why a listing or a discovery failed ("scan_failed").
   const link = useAddressConnect<"scan_failed">({
     bridge,
     onConnected: deviceConnected,
