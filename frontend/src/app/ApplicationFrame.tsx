@@ -2,13 +2,13 @@ import { BookOpen, Languages, LayoutGrid, LogOut, Radar, WifiOff } from "lucide-
 import { Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { ApiError, UnexpectedAnswerError } from "../api/request";
 import type { MeAnswer } from "../api/client";
-import type { RestoreAnswer } from "../session/manager";
 import { useOperationsRunning } from "../bridge/tracker";
 import { useLanguage } from "../i18n/language";
 import { useDevModeGuide } from "../guide/host";
 import { pageServices, type FrameServices } from "./services";
 import { restoreAnsweredAhead, takeFrameStart, type FrameStart } from "./start";
-import { DeviceWorkspace, loadConsole, ProvisioningWizard, ViewLoading } from "./views";
+import { DeviceWorkspace, ProvisioningWizard, ViewLoading } from "./views";
+import { loadConsole } from "./consoleCode";
 import { SignInStep } from "../wizard/SignInStep";
 import { initialWizardState, wizardReducer } from "../wizard/state";
 import { initialWorkspaceState, workspaceReducer } from "../console/state";
@@ -67,11 +67,12 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
     [journal, makeClient],
   );
 
-  // The first run comes from the start-up work; later ones restore anew.
+  // The first run comes from the start-up work, which has already asked the
+  // server for the user; later ones restore anew.
   const restore = useCallback(
-    async (first?: Promise<RestoreAnswer>) => {
+    async (first?: FrameStart) => {
       setConnection("restoring");
-      const answer = await (first ?? session.restore());
+      const answer = await (first ? first.restore : session.restore());
       if (answer === "expired") setNotice("expired");
       if (answer === "read_failed") setNotice("read_failed");
       if (answer === "offline") {
@@ -82,11 +83,14 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
         setConnection("ready");
         return;
       }
-      const address = session.server ?? defaultServer;
-      // The console's code loads while the server answers.
-      void loadConsole();
+      const early = first ? await first.restored : null;
+      const address = early?.server ?? session.server ?? defaultServer;
+      // The console's code loads while the server answers; the console is
+      // shown once both are in, so it renders without a loading step.
+      const consoleCode = loadConsole().catch(() => undefined);
       try {
-        const me = await makeClient(address).me();
+        const me = await (early?.me ?? makeClient(address).me());
+        await consoleCode;
         setServer(address);
         signedInAs(me, address, rememberedAccount(address));
         setConnection("ready");
@@ -110,7 +114,7 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
   useEffect(() => {
     if (start.current) return;
     start.current = takeFrameStart(services);
-    if (!nothingStored) void restore(start.current.restore);
+    if (!nothingStored) void restore(start.current);
     void start.current.notPersistent.then((notPersistent) => {
       if (notPersistent) setBanner(true);
     });

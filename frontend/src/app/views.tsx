@@ -2,13 +2,22 @@
 // scripts hold the frame, the sign-in form and the guide (which the header
 // opens from the first view), so the first paint does not wait for the
 // console and the wizard.
-import { lazy, type ReactNode } from "react";
+import { lazy, useState, type ComponentProps, type ReactNode } from "react";
 import { useLanguage } from "../i18n/language";
+import { consoleLoaded, loadConsole } from "./consoleCode";
 
-/** Starts loading the console's code; a start with a saved sign-in calls it early. */
-export const loadConsole = () => import("../console/DeviceWorkspace");
+const LazyConsole = lazy(() => loadConsole().then((m) => ({ default: m.DeviceWorkspace })));
 
-export const DeviceWorkspace = lazy(() => loadConsole().then((m) => ({ default: m.DeviceWorkspace })));
+/**
+ * The console. Once its code is in (a restored sign-in loads it while the
+ * server answers), it renders at once: no loading line, and no wait for
+ * React's pacing of a suspended view coming in. The choice is made once per
+ * mount, so the console never remounts when its code arrives.
+ */
+export function DeviceWorkspace(props: ComponentProps<typeof LazyConsole>): ReactNode {
+  const [View] = useState(() => consoleLoaded()?.DeviceWorkspace ?? LazyConsole);
+  return <View {...props} />;
+}
 export const ProvisioningWizard = lazy(() =>
   import("../wizard/ProvisioningWizard").then((m) => ({ default: m.ProvisioningWizard })),
 );
