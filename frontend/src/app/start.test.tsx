@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import { beforeAll, describe, expect, it } from "vitest";
 import { AuthTransport } from "../api/auth";
 import { InstallerApiClient } from "../api/client";
@@ -82,6 +82,17 @@ describe("start-up work started ahead of the frame", () => {
     // One restore, one refresh, one status: the frame started nothing of its own.
     expect(calls).toEqual(["get", "status", "set"]);
     expect(server.requests("refresh")).toHaveLength(1);
+  });
+
+  it("asks for the restored user before the frame mounts, and the frame shows the console without a loading line", async () => {
+    const { frame, server } = services();
+    startFrame(frame);
+    await frame.session.restore();
+    await waitFor(() => expect(server.requests("me")).toHaveLength(1));
+    show(frame);
+    await screen.findByRole("navigation", { name: id.ws.back });
+    expect(server.requests("me")).toHaveLength(1); // the frame used the answer asked for ahead
+    expect(screen.queryByText(id.common.loading)).toBeNull();
   });
 
   it("shows the banner for a store that failed before the frame listened", async () => {
