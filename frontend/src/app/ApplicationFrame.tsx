@@ -4,6 +4,7 @@ import { ApiError, UnexpectedAnswerError } from "../api/request";
 import type { MeAnswer } from "../api/client";
 import { useOperationsRunning } from "../bridge/tracker";
 import { useLanguage } from "../i18n/language";
+import { Spinner } from "../shared/Spinner";
 import { useDevModeGuide } from "../guide/host";
 import { pageServices, type FrameServices } from "./services";
 import { restoreAnsweredAhead, takeFrameStart, type FrameStart } from "./start";
@@ -259,7 +260,7 @@ export function ApplicationFrame({ services = pageServices() }: { services?: Fra
         >
           {!signedIn && connection === "restoring" && (
             <p role="status" className="flex items-center gap-2">
-              <span className="loading loading-spinner loading-sm" aria-hidden="true" />
+              <Spinner />
               {t.session.restoring}
             </p>
           )}

@@ -6,6 +6,7 @@ import { Component, type ErrorInfo, type ReactNode } from "react";
 import { CopyDiagnosticsButton } from "../diag/CopyDiagnosticsButton";
 import { recordError } from "../diag/errors";
 import { useLanguage } from "../i18n/language";
+import { errorText } from "../shared/errorText";
 
 export interface WayBack {
   label: string;
@@ -29,7 +30,7 @@ export class ViewErrorBoundary extends Component<Props, { failed: boolean }> {
 
   componentDidCatch(error: unknown, info: ErrorInfo): void {
     const where = info.componentStack?.trim().split("\n")[0]?.trim() ?? "";
-    recordError("view", `${error instanceof Error ? error.message : String(error)}${where ? ` (${where})` : ""}`);
+    recordError("view", `${errorText(error, String)}${where ? ` (${where})` : ""}`);
   }
 
   componentDidUpdate(previous: Props): void {

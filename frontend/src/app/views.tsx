@@ -4,6 +4,7 @@
 // console and the wizard.
 import { lazy, useState, type ComponentProps, type ReactNode } from "react";
 import { useLanguage } from "../i18n/language";
+import { Spinner } from "../shared/Spinner";
 import { consoleLoaded, loadConsole } from "./consoleCode";
 
 const LazyConsole = lazy(() => loadConsole().then((m) => ({ default: m.DeviceWorkspace })));
@@ -27,7 +28,7 @@ export function ViewLoading(): ReactNode {
   const { t } = useLanguage();
   return (
     <p role="status" className="flex items-center gap-2">
-      <span className="loading loading-spinner loading-sm" aria-hidden="true" />
+      <Spinner />
       {t.common.loading}
     </p>
   );

@@ -24,8 +24,4 @@ export const listen: Listen = async (event, handler) => {
 };
 
 /** Reads a rejection as the error code views look up. */
-export function errorText(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error) return error.message;
-  return "";
-}
+export { errorText } from "../shared/errorText";

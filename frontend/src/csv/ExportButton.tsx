@@ -3,6 +3,7 @@ import { useState } from "react";
 import type { BackendBridge } from "../bridge/backend";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders } from "../i18n/texts";
+import { Spinner } from "../shared/Spinner";
 import { saveCsv, type SaveResult } from "./save";
 
 /**
@@ -33,11 +34,7 @@ export function ExportButton(props: {
   return (
     <div className="flex min-w-0 flex-col gap-1">
       <button type="button" className="btn btn-outline self-start" disabled={busy || props.disabled} onClick={onExport}>
-        {busy ? (
-          <span className="loading loading-spinner loading-sm" aria-hidden="true" />
-        ) : (
-          <Download size={16} aria-hidden="true" />
-        )}
+        {busy ? <Spinner /> : <Download size={16} aria-hidden="true" />}
         {props.label}
       </button>
       {result && "path" in result && (

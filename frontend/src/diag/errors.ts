@@ -1,16 +1,17 @@
+import { errorText } from "../shared/errorText";
 import { scrubText } from "./scrub";
 
 const MAX_ERRORS = 10;
 const recent: string[] = [];
 
 function messageOf(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  if (typeof error === "string") return error;
-  try {
-    return String(JSON.stringify(error));
-  } catch {
-    return String(error);
-  }
+  return errorText(error, (other) => {
+    try {
+      return String(JSON.stringify(other));
+    } catch {
+      return String(other);
+    }
+  });
 }
 
 /** Appends one scrubbed line to the page's list of recent errors. */

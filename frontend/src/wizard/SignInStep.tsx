@@ -3,7 +3,7 @@ import { ApiError, UnexpectedAnswerError } from "../api/request";
 import type { InstallerApiClient, MeAnswer } from "../api/client";
 import { useLanguage } from "../i18n/language";
 import type { SessionManager } from "../session/manager";
-import { Spinner } from "./Spinner";
+import { Spinner } from "../shared/Spinner";
 
 export function SignInStep(props: {
   client: InstallerApiClient;
