@@ -29,4 +29,10 @@ AdbError adb_ceiling_reached(std::size_t held, std::size_t ceiling, std::string_
                                   " before connecting more");
 }
 
+bool is_adb_ceiling_refusal(const AdbError& err) {
+  return err.kind == AdbError::Kind::ConnectFailed && err.text.find(" already holds ") != std::string::npos &&
+         err.text.find(" one adb server keeps at most ") != std::string::npos &&
+         err.text.ends_with(" before connecting more");
+}
+
 }  // namespace tarsel

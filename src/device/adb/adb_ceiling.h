@@ -43,4 +43,7 @@ std::string adb_release_of(std::string_view version_stdout);
 // device_connect answers "connect failed: adb already holds …").
 AdbError adb_ceiling_reached(std::size_t held, std::size_t ceiling, std::string_view release);
 
+// True for that refusal, so that the commands that answer a code name it.
+bool is_adb_ceiling_refusal(const AdbError& err);
+
 }  // namespace tarsel

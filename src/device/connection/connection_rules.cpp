@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/command_error.h"
+#include "device/adb/adb_ceiling.h"
 
 namespace tarsel {
 
@@ -54,9 +55,11 @@ std::string connect_error_code(const AdbError& err) {
     case K::PairFailed: return "pair_failed";
     case K::Wireless: return std::string(wireless_error_kind_name(err.wireless));
     case K::Timeout: return "timeout";
+    case K::ConnectFailed:
+      if (is_adb_ceiling_refusal(err)) return "adb_full";
+      break;
     case K::NotFound:
     case K::Offline:
-    case K::ConnectFailed:
     case K::Io: break;
   }
   return "failed";

@@ -41,7 +41,8 @@ bool is_valid_pair_code(std::string_view code);
 // is_valid_pair_guid: adb_parser.h.
 
 // For device_pair and device_wireless_connect: "adb_missing", "failed",
-// "unauthorized", "pair_failed", the wireless kind's name, "timeout".
+// "unauthorized", "pair_failed", the wireless kind's name, "timeout",
+// "adb_full" (adb's server holds as many TVs as it can keep).
 std::string connect_error_code(const AdbError& err);
 
 // For device_connect: "unauthorized", the wireless kind's name, else the

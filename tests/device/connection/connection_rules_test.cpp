@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/command_error.h"
+#include "device/adb/adb_ceiling.h"
 #include "device/connection/connection_rules.h"
 #include "device/connection/find_connect_port.h"
 #include "support/test_app.h"
@@ -73,6 +74,10 @@ TEST(ConnectErrors, BothTablesOverEveryKind) {
       {AdbError::offline(), "failed", "device offline"},
       {AdbError::connect_failed("failed to connect to '1.2.3.4:5555': Connection refused"), "failed",
        "connect failed: failed to connect to '1.2.3.4:5555': Connection refused"},
+      {adb_ceiling_reached(976, 976, "29.0.6-debian"), "adb_full",
+       "connect failed: adb 29.0.6-debian already holds 976 TVs and one adb server keeps at most 976; disconnect TVs "
+       "that are done (adb disconnect, or restart the adb server) before connecting more"},
+      {AdbError::connect_failed("adb already holds a grudge"), "failed", "connect failed: adb already holds a grudge"},
       {AdbError::pair_failed(), "pair_failed", "pairing failed"},
       {AdbError::wireless_error(WirelessErrorKind::tls), "tls", "tls"},
       {AdbError::wireless_error(WirelessErrorKind::auth_pending), "auth_pending", "auth_pending"},
