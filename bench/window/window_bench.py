@@ -48,7 +48,9 @@ usage: window_bench.py [--runs N] [--settle SECS] [--policies] [--also LABEL=PRO
               on a machine where the program has run before)
   --also      also measures another build of the program (signed out, and
               with a saved sign-in when PROGRAM-demo is beside it), compared
-              with the same baseline
+              with the same baseline and with ours, round by round; its
+              first command's row is left out when its page sends none (a
+              static page, say)
 Per-run figures go to standard error.
 """
 import argparse
@@ -300,23 +302,27 @@ def one_run(subject, env, probe, settle, world, limit=60.0):
 
 
 def ms(value):
-    return f"{value:.0f} ms"
+    return None if value is None else f"{value:.0f} ms"
 
 
 def mib(kib):
-    return f"{kib / 1024:.0f} MiB"
+    return None if kib is None else f"{kib / 1024:.0f} MiB"
 
 
 def compare(subject, baseline, key, base_key=None):
     """Medians of ours and of the baseline, and the median of the per-round ratios."""
     base_key = base_key or key
     pairs = [(o[key], b[base_key]) for o, b in zip(subject.runs, baseline.runs) if key in o and base_key in b]
+    if not pairs:  # a page that never gets there (one sending no command, say)
+        return None, None, None
     ours = statistics.median(p[0] for p in pairs)
     base = statistics.median(p[1] for p in pairs)
     return ours, base, statistics.median(p[0] / p[1] for p in pairs)
 
 
 def row(label, ours, base, ratio):
+    if ratio is None:
+        return
     print(f"| {label} | {ours} | {base} | {ratio:.2f}× |")
 
 
@@ -441,6 +447,13 @@ def main():
         o, b, r = compare(saved, saved, "past form", "server")
         row(f"{label}, saved sign-in: console painted past the sign-in form vs the restore's server round trip "
             f"(median of {n})", ms(o), ms(b), r)
+    # Each other build against ours, round by round.
+    for label, signed_out, saved in groups[1:]:
+        o, b, r = compare(signed_out, groups[0][1], "painted")
+        row(f"{label}: start to the sign-in form painted vs ours (median of {n})", ms(o), ms(b), r)
+        if saved is not None:
+            o, b, r = compare(saved, groups[0][2], "painted")
+            row(f"{label}, saved sign-in: start to the console painted vs ours (median of {n})", ms(o), ms(b), r)
     for s in subjects:
         if s.baseline is None or s.saved:
             continue
