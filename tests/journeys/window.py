@@ -11,6 +11,7 @@ button texts and accessible names from the front end's own dictionaries.
 import base64
 import json
 import os
+import socket
 import subprocess
 import sys
 import tempfile
@@ -109,10 +110,25 @@ class Journey:
         self.demo.env["DISPLAY"] = f":{number}"
         self.demo.env.pop("WAYLAND_DISPLAY", None)
 
+    def _display_state(self):
+        display = self.demo.env.get("DISPLAY", "")
+        if not self.xvfb:
+            return f"display {display} (the caller's)"
+        state = "running" if self.xvfb.poll() is None else f"ended with {self.xvfb.returncode}"
+        path = f"/tmp/.X11-unix/X{display.lstrip(':')}"
+        try:
+            with socket.socket(socket.AF_UNIX) as s:
+                s.settimeout(5)
+                s.connect(path)
+            reachable = "takes connections"
+        except OSError as e:
+            reachable = f"refuses connections ({e})"
+        return f"Xvfb of {display} {state}, {path} {reachable}"
+
     def _driver(self):
         port = demo_setup.free_port()
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"], env=self.demo.env,
-                                       stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.root, "webdriver.log"), "w"))
+                                       stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.root, "webdriver.log"), "a"))
         self.base = f"http://127.0.0.1:{port}"
         for _ in range(200):
             try:
@@ -138,7 +154,24 @@ class Journey:
         caps = {"capabilities": {"alwaysMatch": {
             "browserName": "tarsel-installer",
             "webkitgtk:browserOptions": {"binary": PROGRAM, "args": []}}}}
-        self.session = self.request("POST", "/session", caps, session=False)["sessionId"]
+        for attempt in (1, 2):
+            try:
+                self.session = self.request("POST", "/session", caps, session=False, timeout=60)["sessionId"]
+                break
+            except (OSError, WebDriverError) as e:
+                # Seen rarely under load: a restarted program that finds no
+                # display ("cannot open the display" in webdriver.log) and a
+                # driver left waiting for it. Say what the X server was
+                # doing, then start over once with a new driver.
+                print(f"the program did not start ({e}); {self._display_state()}", file=sys.stderr)
+                if attempt == 2:
+                    raise
+                self.driver.terminate()
+                try:
+                    self.driver.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    self.driver.kill()
+                self._driver()
         self.request("POST", "/timeouts", {"implicit": 0, "script": 120000})
         self.wait(lambda: self.script("return document.readyState") == "complete", "the page loads")
 
@@ -347,7 +380,9 @@ def start_xvfb():
     Start it in the root network namespace: an X server started inside another
     one takes over the socket file of a display already in use outside."""
     r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+    # -noreset: the server does not start over each time its last client
+    # leaves, which is what a restart of the program makes it do.
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"],
                             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     with os.fdopen(r) as f:
