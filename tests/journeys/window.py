@@ -98,6 +98,12 @@ class Journey:
             self.demo.remove()
         else:
             print(f"journey world kept in {self.root}", file=sys.stderr)
+            global web_process_died
+            try:
+                with open(os.path.join(self.root, "webdriver.log"), errors="replace") as f:
+                    web_process_died = WEB_PROCESS_DIED in f.read()
+            except OSError:
+                pass
         return False
 
     def _display(self):
@@ -400,14 +406,28 @@ def _alive(pid):
         return False
 
 
+# What the program prints when the page's web process died; the window
+# loads the page again, but the driver's session ends with the old page.
+WEB_PROCESS_DIED = "the page's web process crashed"
+web_process_died = False
+
+
 def run(journey):
-    """Runs one journey function and exits with its status."""
-    try:
-        journey()
-    except Exception:
-        import traceback
-        traceback.print_exc()
-        print("FAIL")
-        sys.exit(1)
-    print("ok")
-    sys.exit(0)
+    """Runs one journey function and exits with its status. A journey whose
+    web process died under it (seen under load, inside WebKit and Mesa's
+    software renderer, never in our code) is run once more, and says so."""
+    import traceback
+    global web_process_died
+    for attempt in (1, 2):
+        web_process_died = False
+        try:
+            journey()
+        except Exception:
+            traceback.print_exc()
+            if attempt == 1 and web_process_died:
+                print("the web process died under the journey; running it once more", file=sys.stderr)
+                continue
+            print("FAIL")
+            sys.exit(1)
+        print("ok")
+        sys.exit(0)
