@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "device/adb/adb_error.h"
@@ -34,7 +35,11 @@ class SimTvFixture : public ::testing::Test {
   // One TV per loopback host; `cfg` adds to {"address": host:port} ("port"
   // picks the port, 5555 unless given). Returns the host.
   std::string tv(Json cfg = Json::object()) {
-    std::string host = unique_loopback_host();
+    // A host is free until the fleet starts, so one already given to
+    // this fleet is drawn again (300 draws meet twice about once in 400).
+    std::string host;
+    do host = unique_loopback_host();
+    while (!hosts_.insert(host).second);
     cfg["address"] = host + ":" + std::to_string(cfg.value("port", 5555));
     cfg.erase("port");
     tvs_.push_back(cfg);
@@ -44,6 +49,7 @@ class SimTvFixture : public ::testing::Test {
 
   AdbServerEnv env_;
   Json tvs_ = Json::array();
+  std::set<std::string> hosts_;
   std::unique_ptr<SimFleet> fleet_;
 };
 
