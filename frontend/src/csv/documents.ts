@@ -1,20 +1,11 @@
 // The columns of the report and survey files.
-import type { SurveyRow } from "../bridge/types";
+import { PROVISION_STEP_IDS, type SurveyRow } from "../bridge/types";
 import type { TextDictionary } from "../i18n/texts";
 import { surveyTexts } from "../i18n/texts";
 import { sortByAddress } from "../shared/survey";
 import { csvDocument } from "./encode";
 
-export const REPORT_STEP_COLUMNS = [
-  "props",
-  "precheck",
-  "install",
-  "device_owner",
-  "grant",
-  "launch",
-  "verify",
-  "register",
-] as const;
+export const REPORT_STEP_COLUMNS = PROVISION_STEP_IDS;
 
 /** One TV of the provisioning report. */
 export interface ReportRow {

@@ -1,21 +1,12 @@
 import { AlertTriangle, CheckCircle2, Circle, MinusCircle, XCircle } from "lucide-react";
 import { Fragment, useEffect, useState } from "react";
-import type { StepRecord } from "../bridge/types";
+import { PROVISION_STEP_IDS, type StepRecord } from "../bridge/types";
 import { useLanguage } from "../i18n/language";
 import { fillPlaceholders, hintCode, liveCommandText, type TextDictionary } from "../i18n/texts";
 import { Spinner } from "../shared/Spinner";
 import type { LiveEntry } from "./runInstall";
 
-export const SHOWN_STEP_IDS = [
-  "props",
-  "precheck",
-  "install",
-  "device_owner",
-  "grant",
-  "launch",
-  "verify",
-  "register",
-] as const;
+export const SHOWN_STEP_IDS = PROVISION_STEP_IDS;
 
 function StatusIcon({ status }: { status: string }) {
   switch (status) {

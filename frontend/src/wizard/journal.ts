@@ -5,7 +5,7 @@
 // It holds no token, password or activation code.
 import type { Property } from "../api/client";
 import { stripBase } from "../api/request";
-import type { DeviceProps, ReleaseRecord, StepRecord } from "../bridge/types";
+import { PROVISION_STEP_IDS, type DeviceProps, type ReleaseRecord, type StepRecord } from "../bridge/types";
 import { pageStorage, type StorageLike } from "../shared/pageStorage";
 
 export const JOURNAL_KEY = "tarsel.install-journal.v1";
@@ -42,16 +42,7 @@ export interface JournalRun extends JournalOwner {
 }
 
 /** Every step a TV's card and the report show, in their order. */
-export const JOURNAL_STEP_IDS = [
-  "props",
-  "precheck",
-  "install",
-  "device_owner",
-  "grant",
-  "launch",
-  "verify",
-  "register",
-] as const;
+export const JOURNAL_STEP_IDS = PROVISION_STEP_IDS;
 export const INTERRUPTED_CODE = "interrupted";
 export const INTERRUPTED_DETAIL = "the run was interrupted";
 
