@@ -37,20 +37,24 @@ sign-in form's e-mail field, the console's tab bar) was in the page. The
 program itself has no option for any of it. The medians of those stages
 follow the table as "timeline" lines.
 
-usage: window_bench.py [--runs N] [--settle SECS] [--policies] [--also LABEL=PROGRAM]... BUILD_DIR
+usage: window_bench.py [--runs N] [--settle SECS] [--policies] [--painting LABEL=VAR=VALUE[,VAR=VALUE]]...
+                       [--also LABEL=PROGRAM[;VAR=VALUE[,VAR=VALUE]]]... BUILD_DIR
   BUILD_DIR   holds tarsel-installer, tarsel-installer-demo and
               bench/window/{bare_window, window_probe.so}
-  --policies  also runs the program and the bare window with compositing
-              off (WEBKIT_DISABLE_COMPOSITING_MODE) and compares them
+  --policies  the same as --painting "compositing off=WEBKIT_DISABLE_COMPOSITING_MODE=1"
+  --painting  also runs the bare window, the program and its demo build with
+              these variables set (another way of painting, such as
+              WEBKIT_SKIA_GPU_PAINTING_THREADS=0), each compared with the bare
+              window painting the same way and with ours
   --cold      every run with empty caches, Mesa's shader cache too: a first
               start on the machine (by default the shader cache, shared by
               all windows, is filled by one uncounted run of each first, as
               on a machine where the program has run before)
   --also      also measures another build of the program (signed out, and
               with a saved sign-in when PROGRAM-demo is beside it), compared
-              with the same baseline and with ours, round by round; its
-              first command's row is left out when its page sends none (a
-              static page, say)
+              with the same baseline and with ours, round by round (after
+              ";", variables set for it alone); its first command's row is
+              left out when its page sends none (a static page, say)
 Per-run figures go to standard error.
 """
 import argparse
@@ -355,6 +359,7 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--settle", type=float, default=3.0)
     parser.add_argument("--policies", action="store_true")
+    parser.add_argument("--painting", action="append", default=[], metavar="LABEL=VAR=VALUE[,VAR=VALUE]")
     parser.add_argument("--also", action="append", default=[], metavar="LABEL=PROGRAM")
     parser.add_argument("--cold", action="store_true")
     args = parser.parse_args()
@@ -369,19 +374,26 @@ def main():
 
     subjects = [Subject("bare", [bare], BARE, baseline=None), Subject("ours", [program], FORM),
                 Subject("saved", [demo], CONSOLE, saved=True)]
-    groups = [("window", subjects[1], subjects[2])]  # (label, signed out, saved sign-in)
+    groups = [("window", subjects[1], subjects[2], "bare")]  # (label, signed out, saved sign-in, bare window)
     for also in args.also:
         label, _, path = also.partition("=")
-        subjects.append(Subject(label, [path], FORM))
+        path, _, assignments = path.partition(";")
+        extra = dict(a.split("=", 1) for a in assignments.split(",")) if assignments else None
+        subjects.append(Subject(label, [path], FORM, extra))
         saved_also = None
         if os.path.exists(path + "-demo"):  # its demo build beside it
-            saved_also = Subject(label + ", saved", [path + "-demo"], CONSOLE, saved=True)
+            saved_also = Subject(label + ", saved", [path + "-demo"], CONSOLE, extra, saved=True)
             subjects.append(saved_also)
-        groups.append((f"window ({label})", subjects[-2 if saved_also else -1], saved_also))
-    if args.policies:
-        subjects.append(Subject("bare, compositing off", [bare], BARE, COMPOSITING_OFF, baseline=None))
-        subjects.append(Subject("ours, compositing off", [program], FORM, COMPOSITING_OFF,
-                                baseline="bare, compositing off"))
+        groups.append((f"window ({label})", subjects[-2 if saved_also else -1], saved_also, "bare"))
+    paintings = [("compositing off", COMPOSITING_OFF)] if args.policies else []
+    for painting in args.painting:
+        label, _, assignments = painting.partition("=")
+        paintings.append((label, dict(a.split("=", 1) for a in assignments.split(","))))
+    for label, extra in paintings:  # both windows painting another way, each against the other
+        subjects.append(Subject(f"bare, {label}", [bare], BARE, extra, baseline=None))
+        subjects.append(Subject(f"ours, {label}", [program], FORM, extra, baseline=f"bare, {label}"))
+        subjects.append(Subject(f"saved, {label}", [demo], CONSOLE, extra, saved=True))
+        groups.append((f"window ({label})", subjects[-2], subjects[-1], f"bare, {label}"))
     by_name = {s.name: s for s in subjects}
 
     root = tempfile.mkdtemp(prefix="tarsel-window-bench-")
@@ -428,12 +440,12 @@ def main():
         shutil.rmtree(root, ignore_errors=True)
 
     n = args.runs
-    bare_runs = by_name["bare"]
     for s in subjects:
         for f in s.runs:
             if "server:end" in f and "server:start" in f:
                 f["server"] = f["server:end"] - f["server:start"]
-    for label, signed_out, saved in groups:
+    for label, signed_out, saved, bare_name in groups:
+        bare_runs = by_name[bare_name]
         o, b, r = compare(signed_out, bare_runs, "painted")
         row(f"{label}: start to the sign-in form painted vs the bare window's first paint (median of {n})",
             ms(o), ms(b), r)
@@ -448,7 +460,7 @@ def main():
         row(f"{label}, saved sign-in: console painted past the sign-in form vs the restore's server round trip "
             f"(median of {n})", ms(o), ms(b), r)
     # Each other build against ours, round by round.
-    for label, signed_out, saved in groups[1:]:
+    for label, signed_out, saved, _ in groups[1:]:
         o, b, r = compare(signed_out, groups[0][1], "painted")
         row(f"{label}: start to the sign-in form painted vs ours (median of {n})", ms(o), ms(b), r)
         if saved is not None:
