@@ -66,19 +66,10 @@ export interface DeviceProps {
 export const PIPELINE_STEP_IDS = ["props", "precheck", "install", "device_owner", "grant", "launch", "verify"] as const;
 export type PipelineStepId = (typeof PIPELINE_STEP_IDS)[number];
 
-/** One finished step of the provisioning pipeline (or the wizard's own "register" record). */
 /** The provisioning steps a TV's card, the install journal and the report show, in their order. */
-export const PROVISION_STEP_IDS = [
-  "props",
-  "precheck",
-  "install",
-  "device_owner",
-  "grant",
-  "launch",
-  "verify",
-  "register",
-] as const;
+export const PROVISION_STEP_IDS = [...PIPELINE_STEP_IDS, "register"] as const;
 
+/** One finished step of the provisioning pipeline (or the wizard's own "register" record). */
 export interface StepRecord {
   id: string;
   status: OutcomeStatus;
